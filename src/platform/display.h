@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavir::platform {
+
+enum class CursorShape { underline, block };
+
+// Receives every change of a Display, in order; the terminal renderer is one.
+class DisplaySink {
+ public:
+  virtual ~DisplaySink() = default;
+  virtual void cellsChanged(int row, int column, std::string_view bytes, std::uint8_t attribute) = 0;
+  virtual void rowsScrolledUp(int top, int bottom, std::uint8_t attribute) = 0;
+  virtual void rowsBlanked(int top, int bottom, std::uint8_t attribute) = 0;
+  // The cursor stands at (row, column), column 1..width+1; shown or hidden.
+  virtual void cursorChanged(int row, int column, bool visible, CursorShape shape) = 0;
+  virtual void bell() = 0;
+  // End of a burst: everything gathered so far goes to the terminal now.
+  virtual void flush() = 0;
+};
+
+// The text display: a grid of cells, each a byte and a colour attribute, and
+// a cursor. This grid is the model every test reads back; a sink, when one
+// is attached, mirrors each change onto a real terminal.
+class Display {
+ public:
+  struct Cell {
+    std::uint8_t character = ' ';
+    std::uint8_t attribute = 7;
+    friend bool operator==(const Cell&, const Cell&) = default;
+  };
+
+  Display(int width, int height, DisplaySink* sink = nullptr);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Rows and columns count from 1.
+  Cell cell(int row, int column) const;
+  // The characters of one row, all `width` of them (trailing blanks kept).
+  std::string rowText(int row) const;
+
+  // Puts bytes into consecutive cells of one row from `column`; bytes that
+  // would pass the last column are dropped (callers place by rows).
+  void putCells(int row, int column, std::string_view bytes, std::uint8_t attribute);
+  // Moves rows top+1..bottom up by one; row bottom becomes blank.
+  void scrollUp(int top, int bottom, std::uint8_t attribute);
+  void blankRows(int top, int bottom, std::uint8_t attribute);
+
+  int cursorRow() const { return cursorRow_; }
+  // 1..width+1; width+1 means the row is full.
+  int cursorColumn() const { return cursorColumn_; }
+  void setCursor(int row, int column);
+  bool cursorVisible() const { return cursorVisible_; }
+  CursorShape cursorShape() const { return cursorShape_; }
+  void showCursor(CursorShape shape);
+  void hideCursor();
+
+  void bell();
+  int bellCount() const { return bellCount_; }
+
+  // Ends an output burst (before a wait for a key, and at the end of the run).
+  void flush();
+
+ private:
+  int width_;
+  int height_;
+  DisplaySink* sink_;
+  std::vector<Cell> cells_;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  bool cursorVisible_ = false;
+  CursorShape cursorShape_ = CursorShape::underline;
+  int bellCount_ = 0;
+};
+
+}  // namespace tavir::platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "platform/standard_streams.h"
+
+namespace tavir::platform {
+
+// Standard streams held in memory: scripted input bytes, captured output.
+class MemoryStreams final : public StandardStreams {
+ public:
+  MemoryStreams(bool inputIsConsole, bool outputIsConsole)
+      : inputIsConsole_(inputIsConsole), outputIsConsole_(outputIsConsole) {}
+
+  void feedInput(std::string_view bytes) { input_.append(bytes); }
+  const std::string& output() const { return output_; }
+  // Every later write fails with this errno (0 makes writes succeed again).
+  void failWritesWith(int error) { writeError_ = error; }
+
+  bool inputIsConsole() const override { return inputIsConsole_; }
+  bool outputIsConsole() const override { return outputIsConsole_; }
+  std::optional<std::uint8_t> readByte() override;
+  StreamWriteResult writeBytes(std::string_view bytes) override;
+
+ private:
+  bool inputIsConsole_;
+  bool outputIsConsole_;
+  std::string input_;
+  std::size_t readPosition_ = 0;
+  std::string output_;
+  int writeError_ = 0;
+};
+
+}  // namespace tavir::platform
