@@ -1,0 +1,100 @@
+#include "chart/look_angles.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "chart/angle_constants.h"
+
+namespace tavir::chart {
+namespace {
+
+using Wide = long double;
+
+constexpr Wide halfPi = std::numbers::pi_v<Wide> / 2;
+
+// Rounds an extended-precision result to the float it is kept as. Overflow is
+// spelled out so that a too-large quotient becomes an infinity by definition
+// rather than by an out-of-range conversion.
+float stored(Wide value) {
+  // Half an ulp above the largest float: from here on, rounding to nearest
+  // (ties to even) overflows.
+  constexpr Wide overflowThreshold = 0x1p128L - 0x1p103L;
+  if (fabsl(value) >= overflowThreshold) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    return value > 0 ? infinity : -infinity;
+  }
+  return static_cast<float>(value);
+}
+
+// The arc-tangent half of "right angle minus atan(v / sqrt(1 - v*v))". Where
+// the quotient does not exist (|v| >= 1, which the short right angle makes
+// happen near the station's meridian) or is not finite, it takes its limit, so
+// a satellite straight north or south still gets an azimuth.
+Wide arcSineThroughArcTangent(float v) {
+  const Wide wide = v;
+  if (!(fabsl(wide) < 1)) {
+    return wide >= 1 ? halfPi : -halfPi;
+  }
+  const Wide quotient = wide / sqrtl(1 - wide * wide);
+  if (!std::isfinite(quotient)) {
+    return wide > 0 ? halfPi : -halfPi;
+  }
+  return atanl(quotient);
+}
+
+// Position difference brought into (-180, 180]: which side of the station's
+// meridian the satellite is on, wherever the two values lie on the circle.
+Wide sideOfMeridian(float positionDifference) {
+  constexpr Wide fullCircle = fullCircleDegrees;
+  Wide reduced = fmodl(static_cast<Wide>(positionDifference), fullCircle);  // exact
+  if (reduced > fullCircle / 2) {
+    reduced -= fullCircle;
+  } else if (reduced <= -fullCircle / 2) {
+    reduced += fullCircle;
+  }
+  return reduced;
+}
+
+}  // namespace
+
+LookAngles computeLookAngles(float latitudeRadians, float longitudeDegrees, float magneticDeviation,
+                             float orbitPosition) {
+  // Each line computes in extended precision and keeps its result as a float;
+  // the charts are defined by exactly these roundings.
+  const Wide latitude = latitudeRadians;
+
+  const float positionDifference = stored(static_cast<Wide>(longitudeDegrees) - orbitPosition);
+  const float differenceRadians = stored(static_cast<Wide>(positionDifference) * degreesToRadians);
+  const float cosineOfArc = stored(cosl(static_cast<Wide>(differenceRadians)) * cosl(latitude));
+  const float centralAngle = stored(arcCosineRightAngle - arcSineThroughArcTangent(cosineOfArc));
+
+  const Wide fromRightAngle = static_cast<Wide>(elevationRightAngle) - centralAngle;
+  const float elevationRatio =
+      stored((sinl(fromRightAngle) - earthToOrbitRadius) / cosl(fromRightAngle));
+  const float elevationRadians = stored(atanl(static_cast<Wide>(elevationRatio)));
+
+  // Only the equator (tan 0) over a zero tangent of the arc gives 0/0; the
+  // azimuth is then taken as if the ratio were 0. A quotient that overflows
+  // stays infinite and is turned into a right angle just below.
+  const Wide latitudeTangent = tanl(latitude);
+  const Wide arcTangent = tanl(static_cast<Wide>(centralAngle));
+  const float azimuthCosine =
+      (latitudeTangent == 0 && arcTangent == 0) ? 0.0f : stored(-(latitudeTangent / arcTangent));
+
+  const float elevation = stored(static_cast<Wide>(elevationRadians) * radiansToDegrees);
+  const float azimuthRadians = stored(arcCosineRightAngle - arcSineThroughArcTangent(azimuthCosine));
+  float trueAzimuth = stored(static_cast<Wide>(azimuthRadians) * radiansToDegrees);
+
+  // The side is judged on the circle, not on the raw difference: a station at
+  // 0.1 and a satellite at 350 are 10.1 degrees apart, the satellite to the
+  // east. Everything else uses the difference as it stands.
+  if (sideOfMeridian(positionDifference) < 0) {
+    trueAzimuth = stored(static_cast<Wide>(fullCircleDegrees) - trueAzimuth);
+  }
+  const float magneticAzimuth = stored(static_cast<Wide>(trueAzimuth) - magneticDeviation);
+
+  return LookAngles{positionDifference, centralAngle, elevation, trueAzimuth, magneticAzimuth, elevation > 0};
+}
+
+}  // namespace tavir::chart

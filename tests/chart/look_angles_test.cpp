@@ -1,0 +1,215 @@
+#include "chart/look_angles.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+
+#include "chart/angle_constants.h"
+#include "chart/satellite_table.h"
+
+namespace tavir::chart {
+namespace {
+
+// As location entry keeps it: entered degrees times the stored constant,
+// rounded to a float (the float product is the correctly rounded one).
+float toLatitudeRadians(float latitudeDegrees) { return latitudeDegrees * degreesToRadians; }
+
+LookAngles lookFrom(float latitudeDegrees, float longitude, float deviation, float orbitPosition) {
+  return computeLookAngles(toLatitudeRadians(latitudeDegrees), longitude, deviation, orbitPosition);
+}
+
+void expectAllFinite(const LookAngles& angles) {
+  EXPECT_TRUE(std::isfinite(angles.positionDifference)) << angles.positionDifference;
+  EXPECT_TRUE(std::isfinite(angles.centralAngle)) << angles.centralAngle;
+  EXPECT_TRUE(std::isfinite(angles.elevation)) << angles.elevation;
+  EXPECT_TRUE(std::isfinite(angles.trueAzimuth)) << angles.trueAzimuth;
+  EXPECT_TRUE(std::isfinite(angles.magneticAzimuth)) << angles.magneticAzimuth;
+}
+
+constexpr double tolerance = 1e-3;
+
+struct WorkedCase {
+  float latitude, longitude, deviation, position;
+  double elevation;
+  bool visible;
+  bool azimuthGiven;
+  double trueAzimuth, magneticAzimuth;
+};
+
+TEST(LookAngles, WorkedValues) {
+  const WorkedCase cases[] = {
+      {32.0f, 97.0f, 9.0f, 34.5f, 14.633, true, true, 105.434, 96.434},
+      {32.0f, 97.0f, 9.0f, 187.0f, -8.604, false, false, 0, 0},
+      // 10.1 degrees east of the station on the circle: eastern half.
+      {51.5f, 0.1f, 5.0f, 350.0f, 30.277, true, true, 167.127, 162.127},
+      {51.5f, 0.1f, 5.0f, 1.0f, 31.044, true, true, 180.821, 175.821},
+      // The magnetic azimuth is not brought back into 0..360.
+      {51.5f, 0.1f, 200.0f, 1.0f, 31.044, true, true, 180.821, -19.179},
+      {51.5f, 0.1f, -200.0f, 1.0f, 31.044, true, true, 180.821, 380.821},
+  };
+  for (const WorkedCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.latitude << " " << c.longitude << " " << c.deviation << " "
+                                    << c.position);
+    LookAngles angles = lookFrom(c.latitude, c.longitude, c.deviation, c.position);
+    EXPECT_NEAR(angles.elevation, c.elevation, tolerance);
+    EXPECT_EQ(angles.visible, c.visible);
+    if (c.azimuthGiven) {
+      EXPECT_NEAR(angles.trueAzimuth, c.trueAzimuth, tolerance);
+      EXPECT_NEAR(angles.magneticAzimuth, c.magneticAzimuth, tolerance);
+    }
+    expectAllFinite(angles);
+  }
+}
+
+TEST(LookAngles, PositionDifferenceIsKeptUnreduced) {
+  EXPECT_EQ(lookFrom(51.5f, 0.1f, 5.0f, 350.0f).positionDifference, 0.1f - 350.0f);
+  EXPECT_EQ(lookFrom(40.0f, 10.0f, 0.0f, 383.0f).positionDifference, -373.0f);
+  EXPECT_EQ(lookFrom(40.0f, 1000.0f, 0.0f, 1.0f).positionDifference, 999.0f);
+}
+
+struct SideCase {
+  float longitude, position;
+  bool western;  // azimuth reflected into 180..360
+};
+
+TEST(LookAngles, AzimuthSideFollowsTheCircle) {
+  const SideCase cases[] = {
+      {0.1f, 350.0f, false},   // difference -349.9 is 10.1 east
+      {350.0f, 1.0f, true},    // difference 349 is 11 west
+      {97.0f, 187.0f, true},   // -90
+      {97.0f, 34.5f, false},   // 62.5
+      {10.0f, 383.0f, true},   // -373 is 13 west
+      {0.1f, 1.0f, true},      // -0.9
+      {200.0f, 20.0f, false},  // 180 stays 180
+      {20.0f, 200.0f, false},  // -180 counts as 180
+      {740.0f, 200.0f, false}, // 540 is 180
+      {201.0f, 20.0f, true},   // 181 is 179 west
+      {-1.0f, 1.0f, true},     // -2
+      {721.0f, 1.0f, false},   // 720: on the meridian, kept
+  };
+  for (const SideCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.longitude << " " << c.position);
+    LookAngles angles = lookFrom(40.0f, c.longitude, 0.0f, c.position);
+    if (c.western) {
+      EXPECT_GT(angles.trueAzimuth, 180.0f);
+    } else {
+      EXPECT_LE(angles.trueAzimuth, 180.5f);  // on the meridian the short right angle gives 180.01
+    }
+  }
+}
+
+TEST(LookAngles, SatelliteOnTheStationsMeridian) {
+  // Longitude equal to the position: due south in the north, due north in the south.
+  for (float position : {275.0f, 34.5f}) {
+    LookAngles north = lookFrom(45.0f, position, 0.0f, position);
+    EXPECT_NEAR(north.trueAzimuth, 180.0, 0.05);
+    EXPECT_NEAR(north.magneticAzimuth, 180.0, 0.05);
+    EXPECT_NEAR(north.elevation, 38.2, 0.05);
+    EXPECT_TRUE(north.visible);
+
+    LookAngles south = lookFrom(-45.0f, position, 0.0f, position);
+    EXPECT_NEAR(south.trueAzimuth, 0.0, 0.05);
+    EXPECT_NEAR(south.elevation, 38.2, 0.05);
+  }
+
+  // Within a fraction of a degree of the meridian the arc-cosine argument
+  // passes 1; the azimuth stays next to due south, on the proper side.
+  for (float offset : {0.05f, 0.3f, 0.6f}) {
+    SCOPED_TRACE(offset);
+    LookAngles east = lookFrom(60.0f, 275.0f + offset, 3.0f, 275.0f);
+    LookAngles west = lookFrom(60.0f, 275.0f - offset, 3.0f, 275.0f);
+    EXPECT_NEAR(east.trueAzimuth, 180.0, 1.0);
+    EXPECT_LE(east.trueAzimuth, 180.5f);
+    EXPECT_NEAR(west.trueAzimuth, 180.0, 1.0);
+    EXPECT_GT(west.trueAzimuth, 179.5f);
+    EXPECT_NEAR(east.magneticAzimuth, east.trueAzimuth - 3.0f, 1e-4);
+    expectAllFinite(east);
+    expectAllFinite(west);
+  }
+}
+
+TEST(LookAngles, EquatorRightUnderASatellite) {
+  const float expectedCentralAngle =
+      static_cast<float>(static_cast<long double>(arcCosineRightAngle) - std::numbers::pi_v<long double> / 2);
+  for (float position : {1.0f, 34.5f, 275.0f, 383.0f}) {
+    SCOPED_TRACE(position);
+    LookAngles angles = computeLookAngles(0.0f, position, 0.0f, position);
+    EXPECT_EQ(angles.centralAngle, expectedCentralAngle);
+    EXPECT_GT(angles.elevation, 89.9f);
+    EXPECT_TRUE(angles.visible);
+    expectAllFinite(angles);
+  }
+}
+
+TEST(LookAngles, EquatorOppositeASatellite) {
+  LookAngles angles = computeLookAngles(0.0f, 214.5f, 0.0f, 34.5f);
+  EXPECT_LT(angles.elevation, -89.9f);
+  EXPECT_FALSE(angles.visible);
+  expectAllFinite(angles);
+}
+
+// Beyond 2^31 radians the trigonometric functions still reduce their
+// arguments exactly. The central angle is checked against an independent
+// double-precision evaluation of the same float inputs.
+TEST(LookAngles, HugeArgumentsGiveOrdinaryValues) {
+  struct HugeCase {
+    float latitude, longitude, deviation, position;
+  };
+  const HugeCase cases[] = {
+      {45.0f, 1e12f, 0.0f, 275.0f},   {1e12f, 1e12f, 0.0f, 275.0f},   {-1e12f, -1e12f, 1e12f, 1.0f},
+      {45.0f, 3e38f, 3e38f, 1.0f},    {3e38f, -3e38f, -3e38f, 383.0f}, {51.5f, 0.1f, 3.4e38f, 350.0f},
+      {-3.4e38f, 3.4e38f, -3.4e38f, 11.33f},
+  };
+  for (const HugeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.latitude << " " << c.longitude << " " << c.deviation << " "
+                                    << c.position);
+    const float latitudeRadians = toLatitudeRadians(c.latitude);
+    LookAngles angles = computeLookAngles(latitudeRadians, c.longitude, c.deviation, c.position);
+    expectAllFinite(angles);
+    EXPECT_EQ(angles.visible, angles.elevation > 0);
+
+    const float difference = c.longitude - c.position;
+    EXPECT_EQ(angles.positionDifference, difference);
+    const double differenceRadians = static_cast<float>(difference * degreesToRadians);
+    const double cosineOfArc =
+        static_cast<float>(std::cos(differenceRadians) * std::cos(static_cast<double>(latitudeRadians)));
+    const double centralAngle = static_cast<double>(arcCosineRightAngle) - std::asin(cosineOfArc);
+    EXPECT_NEAR(angles.centralAngle, centralAngle, 1e-5);
+  }
+}
+
+// Every finite input, however odd, yields a finite chart line.
+TEST(LookAngles, EveryFiniteInputGivesFiniteResults) {
+  std::mt19937 generator(20240611u);
+  auto randomFiniteFloat = [&generator] {
+    for (;;) {
+      const float value = std::bit_cast<float>(static_cast<std::uint32_t>(generator()));
+      if (std::isfinite(value)) return value;
+    }
+  };
+
+  SatelliteTable table;
+  for (int sample = 0; sample < 2000; ++sample) {
+    const float latitudeDegrees = randomFiniteFloat();
+    const float longitude = randomFiniteFloat();
+    const float deviation = randomFiniteFloat();
+    table.rewind();
+    for (SatelliteEntry row = table.next(); !isEndMarker(row); row = table.next()) {
+      LookAngles angles = computeLookAngles(toLatitudeRadians(latitudeDegrees), longitude, deviation,
+                                            row.orbitPosition);
+      const bool finite = std::isfinite(angles.positionDifference) && std::isfinite(angles.centralAngle) &&
+                          std::isfinite(angles.elevation) && std::isfinite(angles.trueAzimuth) &&
+                          std::isfinite(angles.magneticAzimuth);
+      ASSERT_TRUE(finite) << std::hexfloat << "latitude " << latitudeDegrees << " longitude " << longitude
+                          << " deviation " << deviation << " position " << row.orbitPosition;
+      ASSERT_EQ(angles.visible, angles.elevation > 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavir::chart
