@@ -1,0 +1,280 @@
+#include "console/reply_items.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace tavir::console {
+namespace {
+
+using Kind = Terminator::Kind;
+
+constexpr float fromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+constexpr std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+struct NumberCase {
+  std::string reply;
+  float value;  // compared bit for bit
+  Kind terminator;
+  char character;  // 0 unless the terminator is `other`
+  std::size_t next;
+  std::optional<ErrorNumber> error;
+};
+
+struct TextCase {
+  std::string reply;
+  std::string text;
+  Kind terminator;
+  char character;  // 0 unless the terminator is `other`
+  std::size_t next;
+};
+
+constexpr auto end = Kind::endOfReply;
+constexpr auto comma = Kind::comma;
+constexpr auto other = Kind::other;
+constexpr std::optional<ErrorNumber> noError;
+constexpr std::optional<ErrorNumber> overflow = ErrorNumber::overflow;
+constexpr std::optional<ErrorNumber> typeMismatch = ErrorNumber::typeMismatch;
+
+void checkNumbers(const std::vector<NumberCase>& cases) {
+  for (const auto& expected : cases) {
+    SCOPED_TRACE("reply \"" + expected.reply + "\"");
+    const NumberItem item = readNumberItem(expected.reply, 0);
+    ASSERT_EQ(item.error, expected.error);
+    if (expected.error) continue;
+    EXPECT_EQ(bitsOf(item.value), bitsOf(expected.value)) << item.value << " instead of " << expected.value;
+    EXPECT_EQ(item.terminator.kind, expected.terminator);
+    EXPECT_EQ(item.terminator.character, expected.character);
+    EXPECT_EQ(item.next, expected.next);
+  }
+}
+
+void checkTexts(const std::vector<TextCase>& cases) {
+  for (const auto& expected : cases) {
+    SCOPED_TRACE("reply \"" + expected.reply + "\"");
+    const TextItem item = readTextItem(expected.reply, 0);
+    EXPECT_EQ(item.text, expected.text);
+    EXPECT_EQ(item.terminator.kind, expected.terminator);
+    EXPECT_EQ(item.terminator.character, expected.character);
+    EXPECT_EQ(item.next, expected.next);
+  }
+}
+
+TEST(ReplyItems, EdgeCases) {
+  checkNumbers({
+      {"12.5", 12.5F, end, 0, 4, noError},
+      {"12.5   ", 12.5F, end, 0, 7, noError},
+      {"12.5abc", 12.5F, other, 'A', 5, noError},
+      {"12,5", 12.0F, comma, 0, 3, noError},
+      {"1 2.5", 12.5F, end, 0, 5, noError},
+      {"12 5", 125.0F, end, 0, 4, noError},
+      {"- 5", -5.0F, end, 0, 3, noError},
+      {"+7", 7.0F, end, 0, 2, noError},
+      {"", 0.0F, end, 0, 0, noError},
+      {"-", 0.0F, end, 0, 1, noError},
+      {".", 0.0F, end, 0, 1, noError},
+      {"E", 0.0F, end, 0, 1, noError},
+      {"-0", 0.0F, end, 0, 2, noError},  // +0: the comparison is bit for bit
+      {"abc", 0.0F, other, 'A', 1, noError},
+      {"1E39", 0, end, 0, 0, overflow},
+      {"3.4028235E38", fromBits(0x7F7FFFFF), end, 0, 12, noError},
+      {"1E-50", 0.0F, end, 0, 5, noError},
+      {"1D2", 100.0F, end, 0, 3, noError},
+      {"1e2", 100.0F, end, 0, 3, noError},
+      {"338.3", fromBits(0x43A92666), end, 0, 5, noError},
+      {"11.45", fromBits(0x41373333), end, 0, 5, noError},
+      {"0.1", fromBits(0x3DCCCCCD), end, 0, 3, noError},
+      {"5%", 5.0F, end, 0, 2, noError},
+      {"1.5%", 0, end, 0, 0, typeMismatch},
+      {"40000%", 0, end, 0, 0, typeMismatch},
+      {"&H1F", 31.0F, end, 0, 4, noError},
+      {"&HFFFF", -1.0F, end, 0, 6, noError},
+      {"&H10000", 65536.0F, end, 0, 7, noError},
+      {"&17", 15.0F, end, 0, 3, noError},
+      {"&O17", 15.0F, end, 0, 4, noError},
+      {"&H100000000", 0, end, 0, 0, overflow},
+  });
+  checkTexts({
+      {" n ", "n", end, 0, 3},
+      {"N", "N", end, 0, 1},
+      {"n,x", "n", comma, 0, 2},
+      {"\"n, x\"", "n, x", end, 0, 6},
+      {"\"n\"x", "n", other, 'X', 4},
+  });
+}
+
+TEST(ReplyItems, DecimalForms) {
+  checkNumbers({
+      {"  -1.5e+1 ", -15.0F, end, 0, 10, noError},
+      {"1 E - 2", 0.01F, end, 0, 7, noError},
+      {".5", 0.5F, end, 0, 2, noError},
+      {"5.", 5.0F, end, 0, 2, noError},
+      {"1.2.3", 1.2F, other, '.', 4, noError},  // a second point ends the number
+      {"+-5", 0.0F, other, '-', 2, noError},
+      {"1E5-", 100000.0F, other, '-', 4, noError},
+      {"1E+-5", 1.0F, other, '-', 4, noError},
+      {"1E5E", 100000.0F, other, 'E', 4, noError},
+      {"1x", 1.0F, other, 'X', 2, noError},
+      {"1 ; 2", 1.0F, other, ';', 3, noError},
+      {"0E99999999", 0.0F, end, 0, 10, noError},
+      {"1E99999999", 0, end, 0, 0, overflow},
+      {"1E-99999999", 0.0F, end, 0, 11, noError},
+      {"-1E-50", -0.0F, end, 0, 6, noError},  // underflow keeps the sign; only a zero number is +0
+      {"-0.000", 0.0F, end, 0, 6, noError},
+      {"-0E5", 0.0F, end, 0, 4, noError},
+      // The largest single and what double rounding makes of values just above
+      // it: the last one is below the exact half-way point, but its double is
+      // that point, which rounds up to infinity.
+      {"-3.40282356E38", fromBits(0xFF7FFFFF), end, 0, 14, noError},
+      {"3.4028235677973364E38", fromBits(0x7F7FFFFF), end, 0, 21, noError},
+      {"3.4028235677973365E38", 0, end, 0, 0, overflow},
+      {"3.40282357E38", 0, end, 0, 0, overflow},
+      {"1E400", 0, end, 0, 0, overflow},  // too large even for a double
+      // Denormals and the smallest ones' rounding.
+      {"1E-40", fromBits(0x000116C2), end, 0, 5, noError},
+      {"1.1754942E-38", fromBits(0x007FFFFF), end, 0, 13, noError},
+      {"1.4E-45", fromBits(0x00000001), end, 0, 7, noError},
+      {"8E-46", fromBits(0x00000001), end, 0, 5, noError},
+      {"7E-46", 0.0F, end, 0, 5, noError},
+  });
+}
+
+TEST(ReplyItems, OnlyNineteenSignificantDigitsCount) {
+  checkNumbers({
+      // Dropping the 20th digit decides the rounding: with it, the value would
+      // reach the single above, as the 19-digit value rounded up shows.
+      {"0.70995482802391046695", fromBits(0x3F35BF99), end, 0, 22, noError},
+      {"0.7099548280239104669", fromBits(0x3F35BF99), end, 0, 21, noError},
+      {"0.7099548280239104670", fromBits(0x3F35BF9A), end, 0, 21, noError},
+      {"0.709954828023910466999999", fromBits(0x3F35BF99), end, 0, 26, noError},
+      // Dropped digits before the point still move it.
+      {"123456789012345678901234567890", fromBits(0x6FC77488), end, 0, 30, noError},
+      {"12345678901234567891234E-3", fromBits(0x5F2B54AA), end, 0, 26, noError},
+      // Leading zeros are not significant, however many.
+      {"000000000000000000000000000012.5", 12.5F, end, 0, 32, noError},
+  });
+}
+
+TEST(ReplyItems, LongRunOfZerosAfterThePoint) {
+  const std::string zeros(200, '0');
+  checkNumbers({
+      {"0." + zeros + "15E201", 1.5F, end, 0, 208, noError},
+      {"." + zeros + "1", 0.0F, end, 0, 202, noError},
+      {"." + zeros + "1E238", fromBits(0x7CF0BDC2), end, 0, 206, noError},
+  });
+}
+
+TEST(ReplyItems, MinusZeroIsPositiveZero) {
+  for (const char* reply : {"-0", "-.0", "-0E-7", "- 0 0"}) {
+    const NumberItem item = readNumberItem(reply, 0);
+    ASSERT_FALSE(item.error) << reply;
+    EXPECT_EQ(item.value, 0.0F) << reply;
+    EXPECT_FALSE(std::signbit(item.value)) << reply;
+  }
+}
+
+TEST(ReplyItems, DecimalTypeSuffixes) {
+  checkNumbers({
+      {"5 %", 5.0F, end, 0, 3, noError},
+      {"5% x", 5.0F, other, 'X', 4, noError},
+      {"5%%", 5.0F, other, '%', 3, noError},
+      {"1.5!", 1.5F, end, 0, 4, noError},
+      {"1E39!", 0, end, 0, 0, overflow},
+      {"1E2#", 100.0F, end, 0, 4, noError},
+      {"32767%", 32767.0F, end, 0, 6, noError},
+      {"-32768%", -32768.0F, end, 0, 7, noError},
+      {"32768%", 0, end, 0, 0, typeMismatch},
+      {"-32769%", 0, end, 0, 0, typeMismatch},
+      {"1E2%", 0, end, 0, 0, typeMismatch},
+      {"5.%", 0, end, 0, 0, typeMismatch},
+      {"2147483647&", 2147483648.0F, end, 0, 11, noError},
+      {"-2147483648&", -2147483648.0F, end, 0, 12, noError},
+      {"2147483648&", 0, end, 0, 0, typeMismatch},
+      {"99999999999999999999&", 0, end, 0, 0, typeMismatch},
+      {"1.5&", 0, end, 0, 0, typeMismatch},
+      {"1.2345@", 1.2345F, end, 0, 7, noError},
+      {"0.00001@", 0, end, 0, 0, typeMismatch},
+      {"1E2@", 0, end, 0, 0, typeMismatch},
+      {"922337203685477.5807@", 922337203685477.5807F, end, 0, 21, noError},
+      {"-922337203685477.5808@", -922337203685477.5808F, end, 0, 22, noError},
+      {"922337203685477.5808@", 0, end, 0, 0, typeMismatch},
+      {"9223372036854775807@", 0, end, 0, 0, typeMismatch},
+  });
+}
+
+TEST(ReplyItems, HexadecimalAndOctalForms) {
+  checkNumbers({
+      {"&hff", 255.0F, end, 0, 4, noError},
+      {"&H8000", -32768.0F, end, 0, 6, noError},
+      {"&H7FFF", 32767.0F, end, 0, 6, noError},
+      {"&HFFFFFFFF", -1.0F, end, 0, 10, noError},
+      {"&H80000000", -2147483648.0F, end, 0, 10, noError},
+      {"&H00000000FFFF", -1.0F, end, 0, 14, noError},  // leading zeros take no bits
+      {"&H-1F", -31.0F, end, 0, 5, noError},
+      {"&H-FFFF", -65535.0F, end, 0, 7, noError},
+      {"&H+FFFF", -1.0F, end, 0, 7, noError},
+      {"&H1000001", 16777216.0F, end, 0, 9, noError},  // rounded to single
+      {"&H", 0.0F, end, 0, 2, noError},
+      {"&", 0.0F, end, 0, 1, noError},
+      {"&H1 F", 1.0F, other, 'F', 5, noError},  // a blank ends the number
+      {"& 17", 0.0F, other, '1', 3, noError},
+      {"&H1FG", 31.0F, other, 'G', 5, noError},
+      {"&O78", 7.0F, other, '8', 4, noError},
+      {"&o177777", -1.0F, end, 0, 8, noError},
+      {"&37777777777", -1.0F, end, 0, 12, noError},
+      {"&40000000000", 0, end, 0, 0, overflow},
+      {"&H1F,2", 31.0F, comma, 0, 5, noError},
+  });
+}
+
+TEST(ReplyItems, HexadecimalAndOctalTypeSuffixes) {
+  checkNumbers({
+      {"&HFFFF%", -1.0F, end, 0, 7, noError},
+      {"&H7FFF%", 32767.0F, end, 0, 7, noError},
+      {"&H10000%", 0, end, 0, 0, typeMismatch},
+      {"&H-8000%", -32768.0F, end, 0, 8, noError},
+      {"&H-8001%", 0, end, 0, 0, typeMismatch},
+      {"&HFFFFFFFF&", -1.0F, end, 0, 11, noError},
+      {"&H10000 &", 65536.0F, end, 0, 9, noError},
+      {"&H1F!", 31.0F, end, 0, 5, noError},
+      {"&17#", 15.0F, end, 0, 4, noError},
+      {"&H80000000@", -2147483648.0F, end, 0, 11, noError},
+      {"&H100000000%", 0, end, 0, 0, overflow},
+  });
+}
+
+TEST(ReplyItems, TextForms) {
+  checkTexts({
+      {"", "", end, 0, 0},
+      {"    ", "", end, 0, 4},
+      {"no", "no", end, 0, 2},
+      {"  a b  ,c", "a b", comma, 0, 8},
+      {",", "", comma, 0, 1},
+      {"\"open, quote ", "open, quote ", end, 0, 13},
+      {"\"\"", "", end, 0, 2},
+      {"\" a \"  ,", " a ", comma, 0, 8},
+      {"\"a\" b", "a", other, 'B', 5},
+      {"a\"b\"", "a\"b\"", end, 0, 4},
+  });
+}
+
+TEST(ReplyItems, ReadingFromALaterPosition) {
+  const std::string reply = "1.5, &H10 ,x";
+  const NumberItem first = readNumberItem(reply, 0);
+  ASSERT_EQ(first.terminator.kind, comma);
+  const NumberItem second = readNumberItem(reply, first.next);
+  ASSERT_FALSE(second.error);
+  EXPECT_EQ(second.value, 16.0F);
+  EXPECT_EQ(second.terminator.kind, comma);
+  const TextItem third = readTextItem(reply, second.next);
+  EXPECT_EQ(third.text, "x");
+  EXPECT_EQ(third.terminator.kind, end);
+  EXPECT_EQ(third.next, reply.size());
+  EXPECT_EQ(readTextItem(reply, reply.size()).text, "");
+}
+
+}  // namespace
+}  // namespace tavir::console
