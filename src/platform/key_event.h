@@ -21,6 +21,9 @@ struct KeyEvent {
 
 // PC scan codes of the extended keys the terminal can deliver.
 namespace scan {
+// Ctrl-@ (Ctrl-Space): character code 0 like the break key, told apart by
+// its scan code.
+inline constexpr std::uint8_t ctrlAt = 3;
 inline constexpr std::uint8_t shiftTab = 15;
 inline constexpr std::uint8_t f1 = 59;  // F1..F10 are 59..68
 inline constexpr std::uint8_t f10 = 68;

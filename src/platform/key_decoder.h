@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string_view>
+
+#include "platform/key_event.h"
+
+namespace tavir::platform {
+
+// How long bytes that could still grow into a longer key (a lone Esc, the
+// start of an escape sequence, part of a UTF-8 character) wait for the rest.
+inline constexpr std::chrono::milliseconds escapeTimeout{50};
+
+// The outcome of decoding the front of the terminal's input.
+struct KeyDecode {
+  enum class Kind {
+    key,       // `key` was decoded from the first `consumed` bytes
+    needMore,  // the bytes may be the start of a key: wait for more bytes,
+               // or until escapeTimeout has passed since the first of them
+    dropped,   // the first `consumed` bytes give no key; the user hears a bell
+  };
+  Kind kind = Kind::needMore;
+  KeyEvent key{};
+  std::size_t consumed = 0;
+};
+
+// Decodes the first key of `pending`, the bytes received and not yet
+// decoded; `sinceFirstByte` is the time since the first of them arrived.
+// Terminal sequences (xterm, VT220, rxvt, Linux console) become the PC's
+// extended keys; typed UTF-8 becomes the PC character with that glyph.
+// Once escapeTimeout has passed, the answer for non-empty input is never
+// needMore, and key or dropped always consume at least one byte.
+KeyDecode decodeKey(std::string_view pending, std::chrono::milliseconds sinceFirstByte);
+
+}  // namespace tavir::platform

@@ -1,0 +1,134 @@
+#include "platform/linux_keyboard.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/key_decoder.h"
+
+namespace tavir::platform {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The terminal is gone: no key can come any more, so waiting would hang
+// and polling would spin. End as a hang-up ends a terminal program, also
+// where the terminal is not our controlling one or SIGHUP was not wanted.
+[[noreturn]] void endOnHangUp() {
+  ::signal(SIGHUP, SIG_DFL);
+  sigset_t hangUp;
+  sigemptyset(&hangUp);
+  sigaddset(&hangUp, SIGHUP);
+  ::pthread_sigmask(SIG_UNBLOCK, &hangUp, nullptr);
+  ::raise(SIGHUP);
+  std::_Exit(128 + SIGHUP);
+}
+
+int pollTimeout(std::optional<milliseconds> timeout) {
+  if (!timeout) return -1;
+  return static_cast<int>(std::max<milliseconds::rep>(0, timeout->count()));
+}
+
+}  // namespace
+
+LinuxKeyboard::LinuxKeyboard(int fd, std::function<void()> onDroppedInput)
+    : fd_(fd), onDroppedInput_(std::move(onDroppedInput)) {}
+
+std::optional<KeyEvent> LinuxKeyboard::takeReadyKey() {
+  if (auto key = popKey()) return key;
+  readInput(milliseconds{0});
+  decodePending();
+  if (keys_.empty() && !inputEnded_) {
+    const milliseconds wait = pending_.empty() ? idleWait : std::min(idleWait, timeToDeadline());
+    readInput(wait);
+    decodePending();
+  }
+  if (keys_.empty() && inputEnded_) endOnHangUp();
+  return popKey();
+}
+
+KeyEvent LinuxKeyboard::waitKey() {
+  for (;;) {
+    if (auto key = popKey()) return *key;
+    if (inputEnded_) endOnHangUp();
+    readInput(pending_.empty() ? std::nullopt : std::optional(timeToDeadline()));
+    decodePending();
+  }
+}
+
+void LinuxKeyboard::discardWaiting() {
+  keys_.clear();
+  pending_.clear();
+  arrivals_.clear();
+  // Bytes still in the terminal's queue are typed ahead too. Where fd is no
+  // terminal there is no such queue, and the failure is of no matter.
+  (void)::tcflush(fd_, TCIFLUSH);
+}
+
+void LinuxKeyboard::readInput(std::optional<milliseconds> timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout.value_or(milliseconds{0});
+  pollfd request{fd_, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&request, 1, pollTimeout(timeout));
+    if (ready == 0) return;
+    if (ready > 0) break;
+    if (errno != EINTR) {
+      inputEnded_ = true;
+      return;
+    }
+    // A signal cut the wait short: wait out the rest.
+    if (timeout) timeout = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+  }
+  // Ready also covers hang-up and errors, which the read reports.
+  char buffer[256];
+  ssize_t count = 0;
+  do {
+    count = ::read(fd_, buffer, sizeof buffer);
+  } while (count < 0 && errno == EINTR);
+  if (count > 0) {
+    pending_.append(buffer, static_cast<std::size_t>(count));
+    arrivals_.insert(arrivals_.end(), static_cast<std::size_t>(count), Clock::now());
+  } else if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+    inputEnded_ = true;
+  }
+}
+
+void LinuxKeyboard::decodePending() {
+  const Clock::time_point now = Clock::now();
+  while (!pending_.empty()) {
+    // Once input has ended nothing can complete a sequence: resolve it now.
+    const milliseconds since =
+        inputEnded_ ? escapeTimeout : std::chrono::duration_cast<milliseconds>(now - arrivals_.front());
+    const KeyDecode decode = decodeKey(pending_, since);
+    if (decode.kind == KeyDecode::Kind::needMore) return;
+    if (decode.kind == KeyDecode::Kind::key) {
+      keys_.push_back(decode.key);
+    } else if (onDroppedInput_) {
+      onDroppedInput_();
+    }
+    pending_.erase(0, decode.consumed);
+    arrivals_.erase(arrivals_.begin(), arrivals_.begin() + static_cast<std::ptrdiff_t>(decode.consumed));
+  }
+}
+
+milliseconds LinuxKeyboard::timeToDeadline() const {
+  // Rounded up, so that a wait of this length always reaches the deadline.
+  const auto left = std::chrono::ceil<milliseconds>(arrivals_.front() + escapeTimeout - Clock::now());
+  return std::max(left, milliseconds{0});
+}
+
+std::optional<KeyEvent> LinuxKeyboard::popKey() {
+  if (keys_.empty()) return std::nullopt;
+  const KeyEvent key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+}  // namespace tavir::platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/keyboard.h"
+
+namespace tavir::platform {
+
+// The keyboard of a Linux terminal that is already in raw mode. Bytes are
+// read only when a key is asked for and are decoded into PC keys; keys
+// decoded ahead wait in order until they are taken.
+//
+// When the terminal is gone (end of input, or a read error), keys already
+// read are still delivered; after them the process ends as a hang-up ends
+// it, by SIGHUP, since no one is left to answer.
+class LinuxKeyboard final : public Keyboard {
+ public:
+  // `onDroppedInput` is called for input that gives no key (a character
+  // with no PC glyph, invalid UTF-8), to sound the bell.
+  LinuxKeyboard(int fd, std::function<void()> onDroppedInput);
+
+  LinuxKeyboard(const LinuxKeyboard&) = delete;
+  LinuxKeyboard& operator=(const LinuxKeyboard&) = delete;
+
+  std::optional<KeyEvent> takeReadyKey() override;
+  KeyEvent waitKey() override;
+  void discardWaiting() override;
+
+  // How long takeReadyKey waits for input when none is there, so that a
+  // polling loop stays idle.
+  static constexpr std::chrono::milliseconds idleWait{10};
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // Waits up to `timeout` for input (forever when empty) and reads what
+  // has arrived.
+  void readInput(std::optional<std::chrono::milliseconds> timeout);
+  void decodePending();
+  // Time left until the pending bytes must be resolved; 0 once it passed.
+  std::chrono::milliseconds timeToDeadline() const;
+  std::optional<KeyEvent> popKey();
+
+  int fd_;
+  std::function<void()> onDroppedInput_;
+  std::deque<KeyEvent> keys_;
+  std::string pending_;
+  std::deque<Clock::time_point> arrivals_;  // one per byte of pending_
+  bool inputEnded_ = false;
+};
+
+}  // namespace tavir::platform
