@@ -1,0 +1,86 @@
+#include "console/numeric_field.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+
+namespace tavir::console {
+namespace {
+
+// The worked examples of the templates run through the template scan (numeric_template_test);
+// these are the shapes and boundaries they leave out.
+struct FieldCase {
+  NumericField field;
+  float value;
+  const char* text;
+};
+
+constexpr NumericField kOneDecimal{3, true, 1};   // "###.#"
+constexpr NumericField kTwoDecimals{3, true, 2};  // "###.##"
+constexpr NumericField kPrinterElevation{2, true, 1};  // "##.#"
+
+TEST(FormatNumericField, BoundariesNotInTheTemplateExamples) {
+  const FieldCase cases[] = {
+      // Excess 4 is still written in full; excess 5 goes exponential.
+      {kTwoDecimals, 9999999.0F, "%9999999.00"},
+      {kTwoDecimals, 10000000.0F, "% 10.00E+06"},
+      {kTwoDecimals, -999999.0F, "%-999999.00"},
+      {kPrinterElevation, -99999.0F, "%-99999.0"},
+      {kOneDecimal, -999999.0F, "%-999999.0"},
+      {kOneDecimal, 1000000.0F, "%1000000.0"},
+      // Negative fit boundary with two decimals: -99.995 is held as -99.99500275.
+      {kTwoDecimals, -99.99F, "-99.99"},
+      {kTwoDecimals, -99.995F, "%-100.00"},
+      // The excess is judged after rounding; the exponential form then rounds afresh.
+      {{2, false, 0}, 999999.375F, "%999999"},
+      {{2, false, 0}, 999999.5F, "% 1E+06"},
+  };
+  for (const FieldCase& c : cases) {
+    EXPECT_EQ(formatNumericField(c.value, c.field), c.text) << c.value;
+  }
+}
+
+TEST(FormatNumericField, OtherFieldShapes) {
+  const FieldCase cases[] = {
+      {{3, false, 0}, 12.5F, " 13"},  // no point: rounds to a whole number
+      {{3, false, 0}, -0.4F, " -0"},
+      {{3, false, 0}, 0.0F, "  0"},
+      {{1, true, 0}, 3.0F, "3."},     // point without decimals
+      {{1, true, 0}, 0.4F, "0."},
+      {{1, true, 0}, -3.0F, "%-3."},
+      {{0, true, 1}, 0.5F, ".5"},     // no left position: no room for a leading zero
+      {{0, true, 1}, -0.5F, "%-.5"},
+      {{0, true, 1}, 5.0F, "%5.0"},
+      {{1, true, 3}, 0.0625F, "0.063"},
+      {{1, true, 5}, 0.0001F, "0.00010"},  // leading zeros of the decimals come from the exponent
+      {{2, true, 3}, -0.0004F, "-0.000"},
+      {{0, true, 2}, 0.001F, ".00"},
+  };
+  for (const FieldCase& c : cases) {
+    EXPECT_EQ(formatNumericField(c.value, c.field), c.text)
+        << c.value << " under left " << c.field.left << " decimals " << c.field.decimals;
+  }
+}
+
+TEST(FormatNumericField, WidestFieldAndItsExponentialForm) {
+  const NumericField widest{24, false, 0};
+  ASSERT_EQ(widest.width(), 24);
+  EXPECT_EQ(formatNumericField(16777216.0F, widest), std::string(16, ' ') + "16777216");
+  // All 16 digits and then zeros in the mantissa; 29 characters, the longest any field writes.
+  const std::string largest = formatNumericField(-std::bit_cast<float>(0x7F7FFFFFU), widest);
+  EXPECT_EQ(largest, "%-34028234663852890000000E+16");
+  EXPECT_EQ(largest.size(), 29U);
+
+  const NumericField wideWithPoint{10, true, 13};
+  ASSERT_EQ(wideWithPoint.width(), 24);
+  EXPECT_EQ(formatNumericField(0.1F, wideWithPoint), "         0.1000000014901");
+}
+
+TEST(FormatNumericField, NarrowFieldsKeepOneDigitBeforeTheExponentialPoint) {
+  EXPECT_EQ(formatNumericField(10000000.0F, {1, true, 1}), "% 1.0E+07");
+  EXPECT_EQ(formatNumericField(-25000000.0F, {0, true, 2}), "%-2.50E+07");
+}
+
+}  // namespace
+}  // namespace tavir::console
