@@ -1,0 +1,179 @@
+#include "platform/terminal_renderer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/cp437_glyphs.h"
+#include "platform/fd_io.h"
+#include "platform/terminal_give_back.h"
+
+namespace tavir::platform {
+namespace {
+
+constexpr std::string_view autowrapOff = "\x1b[?7l";
+constexpr std::string_view cursorHide = "\x1b[?25l";
+constexpr std::string_view cursorShow = "\x1b[?25h";
+constexpr std::string_view blockCursor = "\x1b[2 q";
+constexpr std::string_view underlineCursor = "\x1b[4 q";
+constexpr std::string_view resetScrollRegion = "\x1b[r";
+constexpr std::string_view index = "\x1b" "D";
+
+// ANSI colour number for each VGA colour 0..7.
+constexpr std::array<int, 8> ansiForVga = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+TerminalRenderer::TerminalRenderer(int fd, int width, int height) : fd_(fd), width_(width), height_(height) {}
+
+std::string_view TerminalRenderer::giveBackSequence() { return terminalGiveBackSequence; }
+
+std::string TerminalRenderer::sgrForAttribute(std::uint8_t attribute) {
+  const int foreground = ((attribute & 0x08) != 0 ? 90 : 30) + ansiForVga[attribute & 0x07];
+  const int background = 40 + ansiForVga[(attribute >> 4) & 0x07];
+  return "\x1b[0;" + std::to_string(foreground) + ";" + std::to_string(background) + "m";
+}
+
+void TerminalRenderer::startIfNeeded() {
+  if (started_) return;
+  buffer_.append(autowrapOff);
+  started_ = true;
+}
+
+void TerminalRenderer::hideCursorForDrawing() {
+  startIfNeeded();
+  if (terminalCursorVisible_ == false) return;
+  buffer_.append(cursorHide);
+  terminalCursorVisible_ = false;
+}
+
+void TerminalRenderer::moveTo(int row, int column) {
+  if (terminalRow_ == row && terminalColumn_ == column) return;
+  buffer_.append("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+  terminalRow_ = row;
+  terminalColumn_ = column;
+}
+
+void TerminalRenderer::setAttribute(std::uint8_t attribute) {
+  if (terminalAttribute_ == attribute) return;
+  buffer_.append(sgrForAttribute(attribute));
+  terminalAttribute_ = attribute;
+}
+
+void TerminalRenderer::cellsChanged(int row, int column, std::string_view bytes, std::uint8_t attribute) {
+  if (row < 1 || row > height_ || column < 1 || column > width_) return;
+  bytes = bytes.substr(0, std::min(bytes.size(), static_cast<std::size_t>(width_ - column + 1)));
+  if (bytes.empty()) return;
+  hideCursorForDrawing();
+  moveTo(row, column);
+  setAttribute(attribute);
+  for (const char byte : bytes) buffer_.append(cp437Glyph(static_cast<std::uint8_t>(byte)));
+  const int next = column + static_cast<int>(bytes.size());
+  // With autowrap off terminals differ in where the cursor rests after the
+  // last column; place it again next time.
+  if (next > width_) {
+    terminalColumn_.reset();
+  } else {
+    terminalColumn_ = next;
+  }
+}
+
+void TerminalRenderer::writeBlankRow(int row, std::uint8_t attribute) {
+  moveTo(row, 1);
+  setAttribute(attribute);
+  buffer_.append(static_cast<std::size_t>(width_), ' ');
+  terminalColumn_.reset();
+}
+
+void TerminalRenderer::rowsScrolledUp(int top, int bottom, std::uint8_t attribute) {
+  top = std::max(top, 1);
+  bottom = std::min(bottom, height_);
+  if (top > bottom) return;
+  hideCursorForDrawing();
+  if (top < bottom) {
+    buffer_.append("\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r");
+    // Setting the region homes the cursor (or not, by terminal): unknown.
+    terminalRow_.reset();
+    terminalColumn_.reset();
+    moveTo(bottom, 1);
+    buffer_.append(index);
+    buffer_.append(resetScrollRegion);
+    terminalRow_.reset();
+    terminalColumn_.reset();
+  }
+  // The line the scroll brings in is blank in the terminal's own idea of a
+  // blank; write it so that it is blank in this attribute everywhere.
+  writeBlankRow(bottom, attribute);
+}
+
+void TerminalRenderer::rowsBlanked(int top, int bottom, std::uint8_t attribute) {
+  top = std::max(top, 1);
+  bottom = std::min(bottom, height_);
+  if (top > bottom) return;
+  hideCursorForDrawing();
+  for (int row = top; row <= bottom; ++row) writeBlankRow(row, attribute);
+}
+
+void TerminalRenderer::cursorChanged(int row, int column, bool visible, CursorShape shape) {
+  cursorRow_ = row;
+  cursorColumn_ = column;
+  cursorVisible_ = visible;
+  cursorShape_ = shape;
+}
+
+void TerminalRenderer::bell() {
+  startIfNeeded();
+  buffer_.push_back('\x07');
+}
+
+void TerminalRenderer::placeVisibleCursor() {
+  moveTo(std::clamp(cursorRow_, 1, height_), std::clamp(cursorColumn_, 1, width_));
+  if (terminalCursorShape_ != cursorShape_) {
+    buffer_.append(cursorShape_ == CursorShape::block ? blockCursor : underlineCursor);
+    terminalCursorShape_ = cursorShape_;
+  }
+  if (terminalCursorVisible_ != true) {
+    buffer_.append(cursorShow);
+    terminalCursorVisible_ = true;
+  }
+}
+
+void TerminalRenderer::flush() {
+  if (cursorVisible_) {
+    startIfNeeded();
+    placeVisibleCursor();
+  } else if (terminalCursorVisible_ != false) {
+    hideCursorForDrawing();
+  }
+  if (buffer_.empty()) return;
+  const int error = writeAll(fd_, buffer_);
+  buffer_.clear();
+  if (error != 0) {
+    lastWriteError_ = error;
+    // Part of the burst may have gone out: nothing about the terminal is
+    // certain any more.
+    forgetTerminalState();
+    started_ = false;
+  }
+}
+
+void TerminalRenderer::forgetTerminalState() {
+  terminalRow_.reset();
+  terminalColumn_.reset();
+  terminalAttribute_.reset();
+  terminalCursorVisible_.reset();
+  terminalCursorShape_.reset();
+}
+
+void TerminalRenderer::giveBack() {
+  if (started_) {
+    moveTo(std::clamp(cursorRow_, 1, height_), std::clamp(cursorColumn_, 1, width_));
+  }
+  buffer_.append(terminalGiveBackSequence);
+  const int error = writeAll(fd_, buffer_);
+  buffer_.clear();
+  if (error != 0) lastWriteError_ = error;
+  forgetTerminalState();
+  started_ = false;
+}
+
+}  // namespace tavir::platform

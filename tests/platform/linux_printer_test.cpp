@@ -1,0 +1,149 @@
+#include "platform/linux_printer.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/pseudo_terminal.h"
+
+namespace tavir::platform {
+namespace {
+
+using testing::PseudoTerminal;
+
+std::string regularFile() {
+  const std::string path = ::testing::TempDir() + "linux_printer_test_file";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ::close(fd);
+  return path;
+}
+
+TEST(LinuxPrinter, EveryByteLeavesAtOnceAndUnchanged) {
+  PseudoTerminal port;
+  ASSERT_TRUE(port.ok());
+  port.makeSlaveRaw();
+  LinuxPrinter printer({port.slavePath()});
+  ASSERT_EQ(printer.open(), PrinterStatus::ok);
+  const std::string bytes = std::string("Az \r\n\x0c\x1b", 7) + '\0' + "\x7f\xff";
+  for (const char byte : bytes) {
+    ASSERT_EQ(printer.writeByte(static_cast<std::uint8_t>(byte)), PrinterStatus::ok);
+    // Each byte is at the port before the next one is handed over.
+    EXPECT_EQ(port.drain(std::chrono::milliseconds(20)), std::string(1, byte));
+  }
+  printer.close();
+  EXPECT_EQ(port.drain(), "");  // closing sends nothing
+}
+
+TEST(LinuxPrinter, OpensOnlyACharacterDeviceThatExists) {
+  const std::string file = regularFile();
+  const struct {
+    std::string path;
+    PrinterStatus open;
+  } cases[] = {
+      {::testing::TempDir() + "no_such_printer", PrinterStatus::unavailable},
+      {file, PrinterStatus::unavailable},
+      {::testing::TempDir(), PrinterStatus::unavailable},  // a directory
+      {"/dev/null", PrinterStatus::ok},
+  };
+  for (const auto& c : cases) {
+    LinuxPrinter printer({c.path});
+    EXPECT_EQ(printer.open(), c.open) << c.path;
+    EXPECT_EQ(printer.writeByte('x'), c.open == PrinterStatus::ok ? PrinterStatus::ok : PrinterStatus::unavailable)
+        << c.path;
+  }
+  ::unlink(file.c_str());
+}
+
+TEST(LinuxPrinter, AFullDeviceIsOutOfPaper) {
+  LinuxPrinter printer({"/dev/full"});
+  ASSERT_EQ(printer.open(), PrinterStatus::ok);
+  EXPECT_EQ(printer.writeByte('x'), PrinterStatus::outOfPaper);
+}
+
+TEST(LinuxPrinter, APortThatHungUpIsAnIoError) {
+  PseudoTerminal port;
+  ASSERT_TRUE(port.ok());
+  LinuxPrinter printer({port.slavePath()});
+  ASSERT_EQ(printer.open(), PrinterStatus::ok);
+  port.closeMaster();
+  // EIO, and a pty has no port status to explain it.
+  EXPECT_EQ(printer.writeByte('x'), PrinterStatus::ioError);
+}
+
+TEST(LinuxPrinter, TheFirstExistingCandidateIsThePrinter) {
+  PseudoTerminal first, second;
+  ASSERT_TRUE(first.ok() && second.ok());
+  first.makeSlaveRaw();
+  second.makeSlaveRaw();
+  const std::string missing = ::testing::TempDir() + "no_such_printer";
+
+  LinuxPrinter printer({missing, first.slavePath(), second.slavePath()});
+  ASSERT_EQ(printer.open(), PrinterStatus::ok);
+  EXPECT_EQ(printer.chosenPath(), first.slavePath());
+  ASSERT_EQ(printer.writeByte('p'), PrinterStatus::ok);
+  EXPECT_EQ(first.drain(), "p");
+  EXPECT_EQ(second.drain(), "");
+
+  // A candidate that exists but is no printer is not passed over.
+  const std::string file = regularFile();
+  LinuxPrinter blocked({missing, file, first.slavePath()});
+  EXPECT_EQ(blocked.open(), PrinterStatus::unavailable);
+  EXPECT_EQ(blocked.chosenPath(), file);
+  ::unlink(file.c_str());
+}
+
+TEST(LinuxPrinter, WritesOnlyWhileOpen) {
+  PseudoTerminal port;
+  ASSERT_TRUE(port.ok());
+  port.makeSlaveRaw();
+  LinuxPrinter printer({port.slavePath()});
+  EXPECT_EQ(printer.writeByte('a'), PrinterStatus::unavailable);
+  ASSERT_EQ(printer.open(), PrinterStatus::ok);
+  ASSERT_EQ(printer.open(), PrinterStatus::ok);  // keeps the connection
+  EXPECT_EQ(printer.writeByte('b'), PrinterStatus::ok);
+  printer.close();
+  printer.close();
+  EXPECT_EQ(printer.writeByte('c'), PrinterStatus::unavailable);
+  EXPECT_EQ(port.drain(), "b");
+}
+
+TEST(LinuxPrinterStatus, MapsWriteFailures) {
+  constexpr int allWell = LP_PSELECD | LP_PERRORP;  // selected, error line inactive
+  const struct {
+    int error;
+    std::optional<int> portStatus;
+    PrinterStatus expected;
+  } cases[] = {
+      {ENOSPC, std::nullopt, PrinterStatus::outOfPaper},
+      {EIO, std::nullopt, PrinterStatus::ioError},
+      {EIO, allWell | LP_POUTPA, PrinterStatus::outOfPaper},
+      {EIO, LP_POUTPA, PrinterStatus::outOfPaper},  // paper out is named before off line
+      {EIO, LP_PERRORP, PrinterStatus::notReady},   // not selected: off line
+      {EIO, LP_PSELECD, PrinterStatus::writeFault},  // error line pulled low
+      {EIO, allWell | LP_PBUSY | LP_PACK, PrinterStatus::ioError},
+      {EAGAIN, std::nullopt, PrinterStatus::notReady},
+      {EBUSY, std::nullopt, PrinterStatus::notReady},
+      {ETIMEDOUT, std::nullopt, PrinterStatus::notReady},
+      {ENODEV, std::nullopt, PrinterStatus::unavailable},
+      {ENXIO, std::nullopt, PrinterStatus::unavailable},
+      {EBADF, std::nullopt, PrinterStatus::unavailable},
+      {EACCES, std::nullopt, PrinterStatus::permissionDenied},
+      {EPERM, std::nullopt, PrinterStatus::permissionDenied},
+      {EROFS, std::nullopt, PrinterStatus::permissionDenied},
+      {EFAULT, std::nullopt, PrinterStatus::ioError},
+      {EPIPE, std::nullopt, PrinterStatus::ioError},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(printerStatusForWriteError(c.error, c.portStatus), c.expected)
+        << "errno " << c.error << " status " << c.portStatus.value_or(-1);
+  }
+}
+
+}  // namespace
+}  // namespace tavir::platform

@@ -1,0 +1,272 @@
+#include "platform/terminal_renderer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/cp437_glyphs.h"
+#include "platform/display.h"
+
+namespace tavir::platform {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string esc = "\x1b";
+const std::string start = esc + "[?7l";
+const std::string hide = esc + "[?25l";
+const std::string show = esc + "[?25h";
+const std::string grey = esc + "[0;37;40m";
+const std::string blankRow(80, ' ');
+
+// A socket that keeps write boundaries: every write is one message.
+class WriteRecorder {
+ public:
+  WriteRecorder() { ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds_); }
+  ~WriteRecorder() {
+    closeReader();
+    ::close(fds_[1]);
+  }
+  int fd() const { return fds_[1]; }
+  void closeReader() {
+    if (fds_[0] >= 0) ::close(fds_[0]);
+    fds_[0] = -1;
+  }
+  // One string per write since the last call.
+  std::vector<std::string> writes() {
+    std::vector<std::string> got;
+    std::vector<char> message(1 << 20);
+    for (;;) {
+      const ssize_t n = ::recv(fds_[0], message.data(), message.size(), MSG_DONTWAIT);
+      if (n < 0) return got;
+      got.emplace_back(message.data(), static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+class TerminalRendererTest : public ::testing::Test {
+ protected:
+  WriteRecorder terminal;
+  TerminalRenderer renderer{terminal.fd(), 80, 25};
+  Display display{80, 25, &renderer};
+
+  std::vector<std::string> flushed() {
+    display.flush();
+    return terminal.writes();
+  }
+};
+
+TEST_F(TerminalRendererTest, CellsGoOutAsGlyphsInOneWriteWithTheCursorPlacedFirst) {
+  display.putCells(3, 5, "A\x07\x1b"s + '\0' + "\x08" "B", 7);
+  const auto writes = flushed();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0], start + hide + esc + "[3;5H" + grey + "A\xe2\x80\xa2\xe2\x86\x90 \xe2\x97\x98" "B");
+}
+
+TEST_F(TerminalRendererTest, SendsOnlyWhatDiffersFromItsBeliefOfTheTerminal) {
+  display.putCells(3, 5, "ab", 7);
+  flushed();
+  display.putCells(3, 7, "cd", 7);     // continues where the terminal's cursor is
+  display.putCells(3, 9, "ef", 0x1e);  // same place, new colour
+  display.putCells(4, 1, "g", 0x1e);   // new place, same colour
+  display.flush();
+  display.flush();  // nothing changed: nothing sent
+  const auto writes = terminal.writes();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0], "cd" + esc + "[0;93;44mef" + esc + "[4;1Hg");
+}
+
+TEST_F(TerminalRendererTest, AfterTheLastColumnTheCursorIsPlacedAgain) {
+  display.putCells(1, 79, "ab", 7);
+  display.putCells(1, 80, "c", 7);
+  const auto writes = flushed();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0], start + hide + esc + "[1;79H" + grey + "ab" + esc + "[1;80Hc");
+}
+
+TEST_F(TerminalRendererTest, NoCellByteReachesTheTerminalAsAControlCode) {
+  std::string expectedText;
+  for (int code = 0; code < 256; ++code) {
+    const auto byte = static_cast<char>(code);
+    display.putCells(1 + code / 64, 1 + code % 64, std::string(1, byte), 7);
+    expectedText.append(cp437Glyph(static_cast<std::uint8_t>(code)));
+  }
+  const auto writes = flushed();
+  ASSERT_EQ(writes.size(), 1u);
+  // Take out the control sequences the renderer means to send; what is left
+  // must be exactly the glyphs.
+  std::string text;
+  const std::string& out = writes[0];
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+      i += 2;
+      while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7e)) ++i;
+      continue;
+    }
+    text.push_back(out[i]);
+  }
+  EXPECT_EQ(text, expectedText);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    EXPECT_FALSE(byte < 0x20 || byte == 0x7f) << "control byte " << int(byte) << " at " << i;
+    if (byte == 0xc2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      EXPECT_FALSE(next >= 0x80 && next <= 0x9f) << "C1 code point at " << i;
+    }
+  }
+}
+
+TEST_F(TerminalRendererTest, ScrollUsesARegionThenPlacesTheCursorAgain) {
+  display.scrollUp(1, 24, 7);
+  display.putCells(24, 1, "z", 7);
+  const auto writes = flushed();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0], start + hide + esc + "[1;24r" + esc + "[24;1H" + esc + "D" + esc + "[r" + esc + "[24;1H" + grey +
+                           blankRow + esc + "[24;1Hz");
+}
+
+TEST_F(TerminalRendererTest, ScrollOfOneRowOnlyBlanksIt) {
+  display.scrollUp(5, 5, 7);
+  const auto writes = flushed();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0], start + hide + esc + "[5;1H" + grey + blankRow);
+}
+
+TEST_F(TerminalRendererTest, BlankedRowsAreWrittenAsGreyOnBlackBlanks) {
+  display.putCells(1, 1, "x", 0x4e);
+  flushed();
+  display.blankRows(2, 3, 7);
+  const auto writes = flushed();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0], esc + "[2;1H" + grey + blankRow + esc + "[3;1H" + blankRow);
+}
+
+TEST_F(TerminalRendererTest, VisibleCursorIsPlacedAndShapedAtFlushAndHiddenWhileDrawing) {
+  display.setCursor(5, 81);  // a full row shows its cursor on the last column
+  display.showCursor(CursorShape::block);
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + esc + "[5;80H" + esc + "[2 q" + show});
+
+  display.showCursor(CursorShape::underline);
+  EXPECT_EQ(flushed(), std::vector<std::string>{esc + "[4 q"});
+
+  display.putCells(1, 1, "q", 7);
+  EXPECT_EQ(flushed(), std::vector<std::string>{hide + esc + "[1;1H" + grey + "q" + esc + "[5;80H" + show});
+
+  display.hideCursor();
+  EXPECT_EQ(flushed(), std::vector<std::string>{hide});
+}
+
+TEST_F(TerminalRendererTest, BellIsTheOnlyControlByteAndStaysInOrder) {
+  display.putCells(2, 2, "a", 7);
+  display.bell();
+  display.putCells(2, 3, "b", 7);
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + esc + "[2;2H" + grey + "a\x07" "b"});
+}
+
+TEST_F(TerminalRendererTest, GiveBackPlacesTheCursorWhereOutputStoppedInTheSameWrite) {
+  display.putCells(2, 1, "hi", 7);
+  display.setCursor(7, 81);
+  renderer.giveBack();
+  const std::string giveBack = esc + "7" + esc + "[r" + esc + "8" + esc + "[0m" + esc + "[?7h" + esc + "[0 q" + show;
+  EXPECT_EQ(std::string(TerminalRenderer::giveBackSequence()), giveBack);
+  EXPECT_EQ(terminal.writes(), std::vector<std::string>{start + hide + esc + "[2;1H" + grey + "hi" + esc + "[7;80H" + giveBack});
+
+  // Drawing afterwards takes the terminal over again from scratch.
+  display.putCells(2, 3, "!", 7);
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + esc + "[2;3H" + grey + "!"});
+}
+
+TEST(TerminalRendererAttributes, MapVgaColoursToSgr) {
+  const struct {
+    std::uint8_t attribute;
+    const char* sgr;
+  } cases[] = {
+      {0x07, "\x1b[0;37;40m"}, {0x00, "\x1b[0;30;40m"}, {0x1f, "\x1b[0;97;44m"},
+      {0x4e, "\x1b[0;93;41m"}, {0x63, "\x1b[0;36;43m"}, {0x8f, "\x1b[0;97;40m"},  // blink bit ignored
+      {0x71, "\x1b[0;34;47m"}, {0x2c, "\x1b[0;91;42m"}, {0x5d, "\x1b[0;95;45m"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TerminalRenderer::sgrForAttribute(c.attribute), c.sgr) << int(c.attribute);
+  }
+}
+
+TEST(TerminalRendererWrites, ABurstLargerThanThePipeArrivesWholeThroughShortWrites) {
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
+  ::fcntl(fds[1], F_SETFL, O_NONBLOCK);  // short writes and EAGAIN on every turn
+
+  std::string received;
+  std::thread reader([&] {
+    char chunk[512];
+    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) {
+      received.append(chunk, static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  {
+    TerminalRenderer renderer(fds[1], 200, 60);
+    Display display(200, 60, &renderer);
+    display.blankRows(1, 60, 7);
+    display.flush();
+    EXPECT_EQ(renderer.lastWriteError(), 0);
+  }
+  ::close(fds[1]);
+  reader.join();
+  ::close(fds[0]);
+
+  std::string expected = start + hide;
+  for (int row = 1; row <= 60; ++row) {
+    expected += esc + "[" + std::to_string(row) + ";1H" + (row == 1 ? grey : "") + std::string(200, ' ');
+  }
+  EXPECT_EQ(received, expected);
+}
+
+TEST(TerminalRendererWrites, AFailedBurstIsReportedAndTheNextStartsAfresh) {
+  struct sigaction ignore {}, previous{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
+
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  TerminalRenderer renderer(fds[1], 80, 25);
+  Display display(80, 25, &renderer);
+  display.putCells(1, 1, "x", 7);
+  display.flush();
+  char first[256];
+  const ssize_t n = ::read(fds[0], first, sizeof first);
+  EXPECT_EQ(std::string(first, static_cast<std::size_t>(n)), start + hide + esc + "[1;1H" + grey + "x");
+
+  ::close(fds[0]);
+  display.putCells(1, 2, "y", 7);
+  display.flush();
+  EXPECT_EQ(renderer.lastWriteError(), EPIPE);
+
+  // The same descriptor number, now open again: nothing is assumed about
+  // what the terminal received of the failed burst.
+  int again[2];
+  ASSERT_EQ(::pipe2(again, O_CLOEXEC), 0);
+  ::dup2(again[1], fds[1]);
+  ::close(again[1]);
+  display.putCells(1, 3, "z", 7);
+  display.flush();
+  const ssize_t m = ::read(again[0], first, sizeof first);
+  EXPECT_EQ(std::string(first, static_cast<std::size_t>(m)), start + hide + esc + "[1;3H" + grey + "z");
+  ::close(again[0]);
+  ::close(fds[1]);
+  ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+}  // namespace
+}  // namespace tavir::platform
