@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/key_event.h"
+
+namespace tavir::console {
+
+class Console;
+
+// The run's keyboard state: a key taken out of the keyboard buffer by the
+// ready test and not yet consumed, and the key label row flag.
+struct KeyboardInput {
+  std::optional<platform::KeyEvent> holdingSlot;
+  bool keyLabelRowShown = false;
+};
+
+// Whether a key is waiting; moves a ready key into the holding slot. Never waits
+// for a key.
+bool keyWaiting(Console& console);
+// The next key: the held one, or the next the keyboard delivers.
+platform::KeyEvent takeKey(Console& console);
+// Drops the held key and everything in the keyboard buffer.
+void discardWaitingKeys(Console& console);
+
+// The key waiting, if any, without echo: empty, one character, or code 0 and
+// the scan code for an extended key (two codes 0 for the break key). With
+// standard input redirected it reads one byte, and ends the run at its end.
+std::string pollKey(Console& console);
+
+}  // namespace tavir::console

@@ -1,0 +1,358 @@
+#include "console/line_editor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/keyboard_input.h"
+#include "console/screen_services.h"
+#include "console/termination.h"
+#include "platform/key_event.h"
+
+namespace tavir::console {
+namespace {
+
+enum class Action {
+  type,
+  wordLeft,
+  breakKey,
+  eraseToEnd,
+  wordRight,
+  nothing,
+  toStart,
+  accept,
+  toEnd,
+  eraseLine,
+  right,
+  left,
+  deleteLeft,
+  tab,
+  switchInsert,
+  switchKeyLabels,
+  deleteHere,
+  silent,
+  refuse,
+};
+
+// Whether an action switches insert mode off before it runs.
+bool endsInsertMode(Action action) {
+  switch (action) {
+    case Action::wordLeft: case Action::breakKey: case Action::eraseToEnd: case Action::wordRight:
+    case Action::nothing: case Action::toStart: case Action::accept: case Action::toEnd:
+    case Action::eraseLine: case Action::right: case Action::left:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Action actionForCharacter(std::uint8_t code) {
+  switch (code) {
+    case 2: return Action::wordLeft;
+    case 3: return Action::breakKey;
+    case 5: return Action::eraseToEnd;
+    case 6: return Action::wordRight;
+    case 10: return Action::nothing;
+    case 11: return Action::toStart;
+    case 13: return Action::accept;
+    case 14: return Action::toEnd;
+    case 21: case 27: return Action::eraseLine;
+    case 28: return Action::right;
+    case 29: return Action::left;
+    case 8: return Action::deleteLeft;
+    case 9: return Action::tab;
+    case 18: return Action::switchInsert;
+    case 20: return Action::switchKeyLabels;
+    case 0: case 7: case 12: case 30: case 31: return Action::refuse;
+    default: return Action::type;
+  }
+}
+
+Action actionForExtended(std::uint8_t scanCode) {
+  namespace scan = platform::scan;
+  switch (scanCode) {
+    case scan::ctrlLeft: return Action::wordLeft;
+    case scan::ctrlEnd: return Action::eraseToEnd;
+    case scan::ctrlRight: return Action::wordRight;
+    case scan::home: return Action::toStart;
+    case scan::end: return Action::toEnd;
+    case scan::right: return Action::right;
+    case scan::left: return Action::left;
+    case scan::insert: return Action::switchInsert;
+    case scan::del: return Action::deleteHere;
+    case scan::f11: case scan::f12: return Action::silent;
+    default:
+      if (scanCode >= scan::f1 && scanCode <= scan::f10) return Action::silent;
+      return Action::refuse;
+  }
+}
+
+bool isLetterOrDigit(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
+}
+
+class LineEditor {
+ public:
+  explicit LineEditor(Console& console)
+      : console_(console),
+        screen_(console.screen),
+        fromKeyboard_(console.attachment.inputIsConsole),
+        showsDisplay_(console.attachment.inputIsConsole || console.attachment.outputIsConsole) {}
+
+  std::string run() {
+    if (showsDisplay_ && screen_.column() == screen_.lineWidth() + 1) {
+      screen_.writeCharOnScreen(' ');
+      screen_.moveBack();
+    }
+    for (;;) {
+      if (fromKeyboard_ && !keyWaiting(console_)) putPending();
+      showCursor();
+      const std::optional<Action> action = nextAction();
+      screen_.display().hideCursor();
+      if (!action) {
+        // Standard input ended in the middle of a reply.
+        putPending();
+        moveTo(text_.size());
+        reportFatalError(console_, ErrorNumber::inputPastEndOfFile, console_.statement.site);
+      }
+      if (*action == Action::type) {
+        if (pending_.size() == pendingLimit) putPending();
+        pending_.push_back(static_cast<char>(lastCharacter_));
+        continue;
+      }
+      putPending();
+      if (endsInsertMode(*action)) insertMode_ = false;
+      if (*action == Action::accept) return accept();
+      perform(*action);
+    }
+  }
+
+ private:
+  static constexpr std::size_t pendingLimit = 16;
+
+  // The next key as an editing action; nothing at the end of redirected input.
+  std::optional<Action> nextAction() {
+    if (!fromKeyboard_) {
+      console_.flushOutput();
+      const auto byte = console_.platform.streams.readByte();
+      if (!byte) return std::nullopt;
+      lastCharacter_ = *byte;
+      return actionForCharacter(*byte);
+    }
+    const platform::KeyEvent key = takeKey(console_);
+    if (key.isBreak()) return Action::breakKey;
+    if (key.isExtended()) return actionForExtended(key.scanCode);
+    lastCharacter_ = key.characterCode;
+    return actionForCharacter(key.characterCode);
+  }
+
+  void showCursor() {
+    if (!showsDisplay_) return;
+    screen_.display().showCursor(insertMode_ ? platform::CursorShape::block : platform::CursorShape::underline);
+  }
+
+  void perform(Action action) {
+    const std::size_t n = text_.size();
+    switch (action) {
+      case Action::wordLeft: {
+        std::size_t i = index_;
+        while (i > 0 && !isLetterOrDigit(text_[i - 1])) --i;
+        while (i > 0 && isLetterOrDigit(text_[i - 1])) --i;
+        moveTo(i);
+        break;
+      }
+      case Action::wordRight: {
+        std::size_t i = index_;
+        while (i < n && isLetterOrDigit(text_[i])) ++i;
+        while (i < n && !isLetterOrDigit(text_[i])) ++i;
+        moveTo(i);
+        break;
+      }
+      case Action::breakKey:
+        moveTo(n);
+        reportBreak(console_);
+      case Action::eraseToEnd:
+        replaceText(index_, text_.substr(0, index_), index_);
+        break;
+      case Action::toStart:
+        moveTo(0);
+        break;
+      case Action::toEnd:
+        moveTo(n);
+        break;
+      case Action::eraseLine:
+        replaceText(0, std::string(), 0);
+        break;
+      case Action::right:
+        if (index_ == n) {
+          pending_.push_back(' ');
+        } else {
+          ++index_;
+          if (showsDisplay_) screen_.writeCharOnScreen(static_cast<std::uint8_t>(text_[index_ - 1]));
+        }
+        keepCursorOffFullRow(true);
+        break;
+      case Action::left:
+        if (index_ > 0) {
+          --index_;
+          if (showsDisplay_) screen_.moveBack();
+        }
+        break;
+      case Action::deleteLeft:
+        if (n == 0) break;
+        if (index_ > 0) {
+          std::string changed = text_;
+          changed.erase(index_ - 1, 1);
+          replaceText(index_ - 1, changed, index_ - 1);
+        } else {
+          replaceText(0, text_.substr(1), 0);
+        }
+        break;
+      case Action::deleteHere:
+        if (index_ < n) {
+          std::string changed = text_;
+          changed.erase(index_, 1);
+          replaceText(index_, changed, index_);
+        }
+        break;
+      case Action::tab:
+        putGroup(std::string(8 - index_ % 8, ' '));
+        break;
+      case Action::switchInsert:
+        insertMode_ = !insertMode_;
+        break;
+      case Action::switchKeyLabels:
+        switchKeyLabelRow();
+        break;
+      case Action::refuse:
+        beep(console_);
+        break;
+      case Action::nothing:
+      case Action::silent:
+      case Action::type:
+      case Action::accept:
+        break;
+    }
+  }
+
+  void putPending() {
+    if (pending_.empty()) return;
+    std::string group;
+    group.swap(pending_);
+    putGroup(group);
+  }
+
+  // Typed characters go in as one group, inserted or over the text; a group
+  // that would make the reply too long is refused whole.
+  void putGroup(std::string_view group) {
+    std::string changed = text_;
+    if (insertMode_) {
+      changed.insert(index_, group);
+    } else {
+      changed.replace(index_, std::min(group.size(), changed.size() - index_), group);
+    }
+    if (changed.size() > maxReplyLength) {
+      beep(console_);
+      return;
+    }
+    replaceText(index_, changed, index_ + group.size());
+  }
+
+  // The text becomes `changed` from index `firstChanged` on; the display is
+  // rewritten from there to the end, and the cursor put on `newIndex`.
+  void replaceText(std::size_t firstChanged, std::string changed, std::size_t newIndex) {
+    const std::size_t oldIndex = index_;
+    const std::size_t oldLength = text_.size();
+    text_ = std::move(changed);
+    index_ = newIndex;
+    redraw(std::min(firstChanged, oldIndex), oldIndex, oldLength);
+  }
+
+  // A cursor move that changes no text.
+  void moveTo(std::size_t newIndex) {
+    const std::size_t oldIndex = index_;
+    index_ = newIndex;
+    redraw(std::min(newIndex, oldIndex), oldIndex, text_.size());
+  }
+
+  void redraw(std::size_t from, std::size_t oldIndex, std::size_t oldLength) {
+    if (!showsDisplay_) return;
+    for (std::size_t i = from; i < oldIndex; ++i) screen_.moveBack();
+    for (std::size_t i = from; i < text_.size(); ++i) screen_.writeCharOnScreen(static_cast<std::uint8_t>(text_[i]));
+    if (oldLength > text_.size()) {
+      const std::size_t shorter = oldLength - text_.size();
+      for (std::size_t i = 0; i < shorter; ++i) screen_.writeCharOnScreen(' ');
+      for (std::size_t i = 0; i < shorter; ++i) screen_.moveBack();
+    }
+    for (std::size_t i = index_; i < text_.size(); ++i) screen_.moveBack();
+    keepCursorOffFullRow(false);
+  }
+
+  // A full row leaves the display cursor past the last column; show it at the
+  // start of the next row instead.
+  void keepCursorOffFullRow(bool afterRight) {
+    if (!showsDisplay_) return;
+    if (!afterRight && index_ != text_.size()) return;
+    if (screen_.column() != screen_.lineWidth() + 1) return;
+    screen_.writeCharOnScreen(index_ < text_.size() ? static_cast<std::uint8_t>(text_[index_]) : ' ');
+    screen_.moveBack();
+  }
+
+  std::string accept() {
+    const int row = screen_.row();
+    const int column = screen_.column();
+    const bool outputIsConsole = console_.attachment.outputIsConsole;
+    if (!outputIsConsole) {
+      if (showsDisplay_) {
+        for (std::size_t i = 0; i < index_; ++i) screen_.moveBack();
+      }
+      index_ = 0;
+    }
+    for (std::size_t i = index_; i < text_.size(); ++i) {
+      const auto c = static_cast<std::uint8_t>(text_[i]);
+      screen_.writeChar(c);
+      if (!outputIsConsole && fromKeyboard_) screen_.writeCharOnScreen(c);
+    }
+    index_ = text_.size();
+    if (showsDisplay_) screen_.placeCursor(row, column);
+    return text_;
+  }
+
+  void switchKeyLabelRow() {
+    KeyboardInput& keys = console_.keys;
+    keys.keyLabelRowShown = !keys.keyLabelRowShown;
+    if (!showsDisplay_) return;
+    platform::Display& display = screen_.display();
+    const int bottom = display.height();
+    if (!keys.keyLabelRowShown) {
+      display.blankRows(bottom, bottom, ScreenConsole::attribute);
+      return;
+    }
+    std::string row;
+    for (int key = 1; key <= display.width() / 8; ++key) {
+      std::string field = std::to_string(key);
+      field.resize(8, ' ');
+      row += field;
+    }
+    display.putCells(bottom, 1, row, ScreenConsole::attribute);
+  }
+
+  Console& console_;
+  ScreenConsole& screen_;
+  const bool fromKeyboard_;
+  const bool showsDisplay_;
+  std::string text_;
+  std::size_t index_ = 0;
+  bool insertMode_ = false;
+  std::string pending_;
+  std::uint8_t lastCharacter_ = 0;
+};
+
+}  // namespace
+
+std::string editLine(Console& console) { return LineEditor(console).run(); }
+
+}  // namespace tavir::console

@@ -1,0 +1,75 @@
+#include "console/printer_channel.h"
+
+#include "console/console.h"
+#include "console/termination.h"
+
+namespace tavir::console {
+namespace {
+
+ErrorNumber errorFor(platform::PrinterStatus status) {
+  using platform::PrinterStatus;
+  switch (status) {
+    case PrinterStatus::notReady: return ErrorNumber::deviceTimeout;
+    case PrinterStatus::writeFault: return ErrorNumber::deviceFault;
+    case PrinterStatus::outOfPaper: return ErrorNumber::outOfPaper;
+    case PrinterStatus::permissionDenied: return ErrorNumber::permissionDenied;
+    case PrinterStatus::unavailable: return ErrorNumber::deviceUnavailable;
+    case PrinterStatus::ok:
+    case PrinterStatus::ioError: break;
+  }
+  return ErrorNumber::deviceIoError;
+}
+
+}  // namespace
+
+PrinterChannel::PrinterChannel(Console& console, platform::PrinterDevice& device)
+    : console_(console), device_(device) {}
+
+void PrinterChannel::ensureOpen() {
+  if (open_) return;
+  if (device_.open() != platform::PrinterStatus::ok) {
+    reportFatalError(console_, ErrorNumber::deviceUnavailable, console_.statement.site);
+  }
+  open_ = true;
+}
+
+void PrinterChannel::close() {
+  if (!open_) return;
+  device_.close();
+  open_ = false;
+}
+
+void PrinterChannel::newLine() {
+  writeChar(13);
+  writeChar(10);
+}
+
+void PrinterChannel::writeChar(std::uint8_t c) {
+  if (c == 10 && lineFeedMark_) {
+    lineFeedMark_ = false;
+    return;
+  }
+  send(c);
+  lineFeedMark_ = false;
+  if (c >= 32) {
+    ++column_;
+  } else if (c == 13) {
+    column_ = 1;
+  } else if (c == 8 && column_ > 1) {
+    --column_;
+  }
+  if (c == 13) {
+    send(10);
+    lineFeedMark_ = true;
+  }
+  if (c >= 32 && column_ == width + 1) writeChar(13);
+}
+
+void PrinterChannel::send(std::uint8_t byte) {
+  const platform::PrinterStatus status = device_.writeByte(byte);
+  if (status != platform::PrinterStatus::ok) {
+    reportFatalError(console_, errorFor(status), console_.statement.site);
+  }
+}
+
+}  // namespace tavir::console

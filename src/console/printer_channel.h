@@ -1,0 +1,40 @@
+#pragma once
+
+#include "console/output_channel.h"
+#include "platform/printer_device.h"
+
+namespace tavir::console {
+
+class Console;
+
+// The line printer as an output channel: its own column, a line feed added
+// after every carriage return, a line break after the 80th printable
+// character, and every byte handed to the device at once.
+class PrinterChannel final : public OutputChannel {
+ public:
+  static constexpr int width = 80;
+
+  PrinterChannel(Console& console, platform::PrinterDevice& device);
+
+  // Opens the connection on first use; a failure ends the run.
+  void ensureOpen();
+  bool isOpen() const { return open_; }
+  // Sends nothing.
+  void close();
+
+  int currentColumn() const override { return column_; }
+  int lineWidth() const override { return width; }
+  void newLine() override;
+  void writeChar(std::uint8_t c) override;
+
+ private:
+  void send(std::uint8_t byte);
+
+  Console& console_;
+  platform::PrinterDevice& device_;
+  bool open_ = false;
+  int column_ = 1;
+  bool lineFeedMark_ = false;
+};
+
+}  // namespace tavir::console

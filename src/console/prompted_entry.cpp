@@ -1,0 +1,63 @@
+#include "console/prompted_entry.h"
+
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "console/reply_items.h"
+#include "console/run_time_error.h"
+
+namespace tavir::console {
+namespace {
+
+void writeText(Console& console, std::string_view text) {
+  for (char c : text) console.screen.writeChar(static_cast<std::uint8_t>(c));
+}
+
+// The reply, typed after the prompt, with its row ended.
+std::string readReply(Console& console, std::string_view prompt, bool withQuestionMark) {
+  console.screen.writeRun(prompt);
+  if (withQuestionMark) writeText(console, "? ");
+  std::string reply = editLine(console);
+  console.screen.newLine();
+  if (!console.attachment.outputIsConsole && console.attachment.inputIsConsole) console.screen.writeCharOnScreen(13);
+  return reply;
+}
+
+void askAgain(Console& console) {
+  console.screen.newLine();
+  writeText(console, "Redo from start");
+  console.screen.newLine();
+}
+
+}  // namespace
+
+std::string promptForText(Console& console, std::string_view prompt, std::source_location site) {
+  for (;;) {
+    console.statement.site = site;
+    const std::string reply = readReply(console, prompt, true);
+    TextItem item = readTextItem(reply, 0);
+    if (item.terminator.kind == Terminator::Kind::endOfReply) return std::move(item.text);
+    askAgain(console);
+  }
+}
+
+float promptForNumber(Console& console, std::string_view prompt, std::source_location site) {
+  for (;;) {
+    console.statement.site = site;
+    const std::string reply = readReply(console, prompt, true);
+    const NumberItem item = readNumberItem(reply, 0);
+    if (item.error) {
+      console.screen.newLine();
+      writeText(console, errorText(*item.error));
+    } else if (item.terminator.kind == Terminator::Kind::endOfReply) {
+      return item.value;
+    }
+    askAgain(console);
+  }
+}
+
+std::string promptForLine(Console& console, std::string_view prompt, std::source_location site) {
+  console.statement.site = site;
+  return readReply(console, prompt, false);
+}
+
+}  // namespace tavir::console

@@ -1,0 +1,182 @@
+#include "console/screen_console.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/termination.h"
+
+namespace tavir::console {
+namespace {
+
+bool isScreenControl(std::uint8_t c) {
+  switch (c) {
+    case 7: case 9: case 10: case 11: case 12: case 13: case 28: case 29: case 30: case 31:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+ScreenConsole::ScreenConsole(Console& console, platform::Display& display, platform::StandardStreams& streams)
+    : console_(console), display_(display), streams_(streams) {}
+
+void ScreenConsole::start(bool outputRedirected) {
+  redirected_ = outputRedirected;
+  redirectedColumn_ = 1;
+  if (display_.cursorRow() == display_.height()) {
+    display_.setCursor(lastTextRow(), display_.cursorColumn());
+    display_.scrollUp(1, lastTextRow(), attribute);
+  }
+}
+
+int ScreenConsole::currentColumn() const {
+  return redirected_ ? redirectedColumn_ : display_.cursorColumn();
+}
+
+void ScreenConsole::writeChar(std::uint8_t c) {
+  if (redirected_) {
+    sendRedirected(c);
+  } else {
+    writeCharOnScreen(c);
+  }
+}
+
+void ScreenConsole::writeRun(std::string_view text) {
+  if (redirected_) {
+    for (char c : text) sendRedirected(static_cast<std::uint8_t>(c));
+    return;
+  }
+  // Printable runs go into the cells a row at a time.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<std::uint8_t>(text[i]);
+    if (isScreenControl(c)) {
+      writeCharOnScreen(c);
+      ++i;
+      continue;
+    }
+    if (display_.cursorColumn() > display_.width()) screenNewLine();
+    std::size_t end = i;
+    const auto room = static_cast<std::size_t>(display_.width() - display_.cursorColumn() + 1);
+    while (end < text.size() && end - i < room && !isScreenControl(static_cast<std::uint8_t>(text[end]))) ++end;
+    display_.hideCursor();
+    display_.putCells(display_.cursorRow(), display_.cursorColumn(), text.substr(i, end - i), attribute);
+    display_.setCursor(display_.cursorRow(), display_.cursorColumn() + static_cast<int>(end - i));
+    i = end;
+  }
+}
+
+void ScreenConsole::writeCharOnScreen(std::uint8_t c) {
+  display_.hideCursor();
+  const int row = display_.cursorRow();
+  const int column = display_.cursorColumn();
+  const int width = display_.width();
+  const bool inTextView = row <= lastTextRow();
+  switch (c) {
+    case 7:
+      beep();
+      return;
+    case 9:
+      do putPrintable(' ');
+      while ((display_.cursorColumn() - 1) % 8 != 0);
+      return;
+    case 10:
+    case 13:
+      screenNewLine();
+      return;
+    case 11:
+      display_.setCursor(1, 1);
+      return;
+    case 12:
+      clearScreen();
+      return;
+    case 28:
+      if (column < width) {
+        display_.setCursor(row, column + 1);
+      } else if (inTextView && row < lastTextRow()) {
+        display_.setCursor(row + 1, 1);
+      }
+      return;
+    case 29:
+      if (column > 1) {
+        display_.setCursor(row, std::min(column, width + 1) - 1);
+      } else if (inTextView && row > 1) {
+        display_.setCursor(row - 1, width);
+      }
+      return;
+    case 30:
+      if (inTextView && row > 1) display_.setCursor(row - 1, column);
+      return;
+    case 31:
+      if (inTextView && row < lastTextRow()) display_.setCursor(row + 1, column);
+      return;
+    default:
+      putPrintable(c);
+      return;
+  }
+}
+
+void ScreenConsole::putPrintable(std::uint8_t c) {
+  if (display_.cursorColumn() > display_.width()) screenNewLine();
+  const char byte = static_cast<char>(c);
+  display_.putCells(display_.cursorRow(), display_.cursorColumn(), std::string_view(&byte, 1), attribute);
+  display_.setCursor(display_.cursorRow(), display_.cursorColumn() + 1);
+}
+
+void ScreenConsole::screenNewLine() {
+  int row = display_.cursorRow();
+  if (row == display_.height()) row = lastTextRow();
+  if (row >= lastTextRow()) {
+    display_.scrollUp(1, lastTextRow(), attribute);
+    row = lastTextRow();
+  } else {
+    ++row;
+  }
+  display_.setCursor(row, 1);
+}
+
+void ScreenConsole::sendRedirected(std::uint8_t c) {
+  if (c == 10 || c == 13) {
+    console_.writeStandardOutput("\r\n");
+  } else {
+    const char byte = static_cast<char>(c);
+    console_.writeStandardOutput(std::string_view(&byte, 1));
+  }
+  if (c >= 10 && c <= 13) {
+    redirectedColumn_ = 1;
+  } else if (!isScreenControl(c)) {
+    ++redirectedColumn_;
+  }
+}
+
+void ScreenConsole::clearScreen() {
+  display_.hideCursor();
+  display_.blankRows(1, lastTextRow(), attribute);
+  display_.setCursor(1, 1);
+}
+
+void ScreenConsole::placeCursor(int row, int column) {
+  display_.hideCursor();
+  display_.setCursor(row, column);
+}
+
+void ScreenConsole::beep() {
+  if (redirected_) {
+    console_.writeStandardOutput("\a");
+  } else {
+    display_.bell();
+  }
+}
+
+void ScreenConsole::moveBack() {
+  const int column = display_.cursorColumn();
+  if (column > 1) {
+    display_.setCursor(display_.cursorRow(), column - 1);
+  } else if (display_.cursorRow() > 1) {
+    display_.setCursor(display_.cursorRow() - 1, display_.width());
+  }
+}
+
+}  // namespace tavir::console

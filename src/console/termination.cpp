@@ -1,0 +1,108 @@
+#include "console/termination.h"
+
+#include <fenv.h>
+#include <fpu_control.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/keyboard_input.h"
+#include "console/system_console_output.h"
+
+namespace tavir::console {
+namespace {
+
+constexpr std::string_view lineEnd = "\r\n";
+constexpr auto keyPromptPause = std::chrono::milliseconds(150);
+
+void setFloatingPointEnvironment() {
+#if defined(__x86_64__) || defined(__i386__)
+  // x87: 64-bit significand, round to nearest, every exception masked.
+  fpu_control_t word = _FPU_DEFAULT;
+  _FPU_SETCW(word);
+#endif
+  std::fesetround(FE_TONEAREST);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+[[noreturn]] void closeRun(Console& console) {
+  console.statement.channel = &console.screen;
+  console.statement.activeTemplate.reset();
+  console.printer.close();
+  TerminationState& state = console.termination;
+  if (state.reported != 0 && console.attachment.inputIsConsole && console.attachment.outputIsConsole) {
+    writeSystemConsole(console, lineEnd);
+    writeSystemConsole(console, "Press any key to return to system");
+    console.flushOutputQuietly();
+    console.platform.system.pause(keyPromptPause);
+    discardWaitingKeys(console);
+    console.platform.keyboard.waitKey();
+    discardWaitingKeys(console);
+    writeSystemConsole(console, lineEnd);
+  }
+  console.platform.display.showCursor(platform::CursorShape::underline);
+  console.flushOutputQuietly();
+  console.platform.system.restoreBreak();
+  state.running = false;
+  throw RunEnded{state.exitStatus};
+}
+
+}  // namespace
+
+void startProgram(Console& console) {
+  setFloatingPointEnvironment();
+  console.platform.system.makeBreakInert();
+  console.attachment.inputIsConsole = console.platform.streams.inputIsConsole();
+  console.attachment.outputIsConsole = console.platform.streams.outputIsConsole();
+  console.screen.start(!console.attachment.outputIsConsole);
+  console.termination = TerminationState{0, 0, true};
+}
+
+void endProgram(Console& console) { closeRun(console); }
+
+void reportBreak(Console& console) {
+  discardWaitingKeys(console);
+  console.termination.reported = breakMarker;
+  writeSystemConsole(console, "*Break*");
+  closeRun(console);
+}
+
+void reportFatalError(Console& console, ErrorNumber error, std::source_location site) {
+  console.termination.reported = static_cast<std::uint16_t>(error);
+  console.termination.exitStatus = 255;
+  // The statement in progress is abandoned where it stands.
+  console.statement.channel = &console.screen;
+  console.statement.activeTemplate.reset();
+  std::string report;
+  report += lineEnd;
+  report += errorText(error);
+  report += " in module TAVIR    at address ";
+  report += formatSite(site);
+  report += lineEnd;
+  writeSystemConsole(console, report);
+  closeRun(console);
+}
+
+std::string formatSite(const std::source_location& site) {
+  // Segment: a hash of the file's own name and the function; offset: the line.
+  std::string_view file = site.file_name();
+  if (const auto slash = file.rfind('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
+  std::uint32_t hash = 2166136261u;
+  auto mix = [&hash](std::string_view text) {
+    for (char c : text) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 16777619u;
+    }
+  };
+  mix(file);
+  mix(site.function_name());
+  const unsigned segment = (hash ^ (hash >> 16)) & 0xFFFFu;
+  const unsigned offset = site.line() & 0xFFFFu;
+  char text[10];
+  std::snprintf(text, sizeof text, "%04X:%04X", segment, offset);
+  return text;
+}
+
+}  // namespace tavir::console

@@ -1,0 +1,102 @@
+#include "console/termination.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "console/keyboard_input.h"
+#include "console/line_editor.h"
+#include "console/output_statement.h"
+#include "console/screen_services.h"
+#include "support/console_fixture.h"
+
+namespace tavir::console {
+namespace {
+
+using testing::ConsoleFixture;
+using testing::exitStatusOf;
+
+TEST(FatalReport, RedirectedOutputGetsTheReportLineAndNoKeyPrompt) {
+  ConsoleFixture f({.inputIsConsole = true, .outputIsConsole = false});
+  printText(f.console(), "half", ItemEnding::stayOnLine);
+  EXPECT_EQ(exitStatusOf([&] { setCursor(f.console(), 0, 0); }), 255);
+  const std::string out = f.standardOutput();
+  EXPECT_TRUE(std::regex_match(out, std::regex("half\r\nIllegal function call in module TAVIR    at address "
+                                               "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      << out;
+  EXPECT_EQ(f.console().termination.reported, 5);
+  EXPECT_EQ(f.devices().system().pausedFor().count(), 0);
+}
+
+TEST(FatalReport, OnTheConsoleItStandsBelowAnEmptyLineAndWaitsForAKey) {
+  ConsoleFixture f;
+  printText(f.console(), "chart row", ItemEnding::endLine);
+  f.devices().keys().pause();
+  f.devices().keys().press(platform::KeyEvent::extended(platform::scan::f1));
+  EXPECT_EQ(exitStatusOf([&] { charFromCode(f.console(), 300); }), 255);
+  EXPECT_EQ(f.row(1), "chart row");
+  EXPECT_EQ(f.row(2), "");
+  EXPECT_TRUE(std::regex_match(f.row(3), std::regex("Illegal function call in module TAVIR    at address "
+                                                    "[0-9A-F]{4}:[0-9A-F]{4}")))
+      << f.row(3);
+  EXPECT_EQ(f.row(4), "");
+  EXPECT_EQ(f.row(5), "Press any key to return to system");
+  EXPECT_EQ(f.cursorRow(), 6);
+  EXPECT_EQ(f.cursorColumn(), 1);
+  EXPECT_EQ(f.devices().system().pausedFor().count(), 150);
+  EXPECT_TRUE(f.devices().keys().exhausted());
+  EXPECT_EQ(f.devices().keys().discardCount(), 2);
+  EXPECT_EQ(f.devices().system().restoreCount(), 1);
+  EXPECT_TRUE(f.devices().display().cursorVisible());
+}
+
+TEST(FatalReport, TheSiteNamesTheCallerAndIsStable) {
+  const auto here = std::source_location::current();
+  const std::string site = formatSite(here);
+  EXPECT_TRUE(std::regex_match(site, std::regex("[0-9A-F]{4}:[0-9A-F]{4}"))) << site;
+  EXPECT_EQ(site, formatSite(here));
+  char line[5];
+  std::snprintf(line, sizeof line, "%04X", here.line());
+  EXPECT_EQ(site.substr(5), line);
+  EXPECT_NE(site, formatSite(std::source_location::current()));
+}
+
+TEST(FatalReport, AReportAtTheBottomOfTheDisplayScrollsTheWholeDisplay) {
+  ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = true});
+  f.devices().display().putCells(25, 1, "bottom", 7);
+  setCursor(f.console(), 25, 1);
+  EXPECT_EQ(exitStatusOf([&] { repeatChar(f.console(), -1, "x"); }), 255);
+  EXPECT_EQ(f.row(23), "bottom");  // terminal rules: the whole display scrolls, bottom row included
+  EXPECT_EQ(f.row(24), std::string("Illegal function call in module TAVIR    at address ") +
+                           formatSite(f.console().statement.site));
+  EXPECT_EQ(f.row(25), "");
+}
+
+TEST(Break, FromRedirectedInputWritesBreakAndEndsWithStatus0) {
+  ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
+  f.devices().streams().feedInput("ab\x03" "more");
+  EXPECT_EQ(exitStatusOf([&] { editLine(f.console()); }), 0);
+  EXPECT_EQ(f.standardOutput(), "ab*Break*");
+  EXPECT_EQ(f.devices().system().pausedFor().count(), 0);
+}
+
+TEST(NormalEnd, EndOfInputAtAKeyPollEndsQuietlyWithStatus0) {
+  ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
+  f.devices().streams().feedInput("x");
+  EXPECT_EQ(pollKey(f.console()), "x");
+  EXPECT_EQ(exitStatusOf([&] { pollKey(f.console()); }), 0);
+  EXPECT_EQ(f.standardOutput(), "");
+  EXPECT_EQ(f.devices().system().restoreCount(), 1);
+}
+
+TEST(Start, BreakIsInertForTheRunAndTheStreamsAreRecorded) {
+  ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = true});
+  EXPECT_TRUE(f.devices().system().breakInert());
+  EXPECT_FALSE(f.console().attachment.inputIsConsole);
+  EXPECT_TRUE(f.console().attachment.outputIsConsole);
+  EXPECT_EQ(exitStatusOf([&] { endProgram(f.console()); }), 0);
+  EXPECT_FALSE(f.devices().system().breakInert());
+}
+
+}  // namespace
+}  // namespace tavir::console
