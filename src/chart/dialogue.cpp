@@ -1,0 +1,80 @@
+#include "chart/dialogue.h"
+
+#include <array>
+#include <string_view>
+
+#include "chart/chart_run.h"
+#include "chart/location_entry.h"
+#include "chart/run_state.h"
+#include "console/keyboard_input.h"
+#include "console/output_statement.h"
+#include "console/prompted_entry.h"
+#include "console/screen_services.h"
+
+namespace tavir::chart {
+namespace {
+
+using console::ItemEnding;
+
+constexpr std::array<std::string_view, 13> introduction = {
+    "  This program calculates the aiming angles from any point in",
+    "  the northern hemisphere, for selected geostationary satellites.",
+    "  The satellites included in the data statements are those which",
+    "  would normally be viewable, and of interest to private",
+    "  TVRO earth station owners.",
+    "",
+    "  The magnetic deviation is critical for accurate aiming.  If you",
+    "  do not already know your magnetic deviation, contact the nearest",
+    "  Federal Aviation Agency Flight Service Station, and they should",
+    "  be able to give it to you quickly.",
+    "",
+    "  You must also know your location's latitude & longitude.",
+    "",
+};
+
+// Polls until a key arrives; nothing is echoed.
+std::string waitForKey(console::Console& con) {
+  std::string key;
+  while (key.empty()) key = console::pollKey(con);
+  return key;
+}
+
+}  // namespace
+
+void runDialogue(console::Console& con) {
+  RunState state;
+  console::clearScreen(con);
+  for (std::string_view line : introduction) console::printText(con, line, ItemEnding::endLine);
+  state.continueReply = console::promptForText(con, "Continue (Y/n)");
+  if (state.continueReply == "n") return;
+
+  console::clearScreen(con);
+  console::setCursor(con, 9, 1);
+  console::printText(con, "                     Satellite Aiming Chart", ItemEnding::endLine);
+  console::printText(con, "", ItemEnding::endLine);
+
+  for (;;) {
+    enterLocation(con, state.location);
+
+    console::printText(con, "", ItemEnding::endLine);
+    console::printText(con, " Ouput to [S]creen    or    Screen and [P]rinter ?", ItemEnding::stayOnLine);
+    state.lastKey = waitForKey(con);
+    state.outputMode = (state.lastKey == "P" || state.lastKey == "p") ? OutputMode::screenAndPrinter
+                                                                       : OutputMode::screenOnly;
+
+    produceChart(con, state);
+
+    console::printText(con, "  Press <SPACE BAR> to END, any other key for another", ItemEnding::stayOnLine);
+    state.lastKey = waitForKey(con);
+    const bool printed = state.outputMode == OutputMode::screenAndPrinter;
+    if (state.lastKey == " ") {
+      if (printed) ejectPrinterPage(con);
+      console::clearScreen(con);
+      return;
+    }
+    console::clearScreen(con);
+    if (printed) ejectPrinterPage(con);
+  }
+}
+
+}  // namespace tavir::chart

@@ -1,0 +1,80 @@
+#include "chart/location_entry.h"
+
+#include <string>
+
+#include "chart/angle_constants.h"
+#include "console/keyboard_input.h"
+#include "console/output_statement.h"
+#include "console/prompted_entry.h"
+#include "console/screen_services.h"
+
+namespace tavir::chart {
+namespace {
+
+using console::ItemEnding;
+
+enum class EntryForm { decimal, degreesMinutesSeconds };
+
+EntryForm askEntryForm(console::Console& con) {
+  for (;;) {
+    const std::string key = console::pollKey(con);
+    if (key == "D" || key == "d") return EntryForm::decimal;
+    if (key == "M" || key == "m") return EntryForm::degreesMinutesSeconds;
+  }
+}
+
+// Minutes and seconds must lie in 0..59; anything else beeps and is asked again.
+float promptForSixtieths(console::Console& con, std::string_view prompt) {
+  for (;;) {
+    const float value = console::promptForNumber(con, prompt);
+    if (value >= 0 && value <= 59) return value;
+    console::beep(con);
+  }
+}
+
+// Degrees carry the sign: -10 degrees 30 minutes is -9.5.
+float degreesFromParts(float degrees, float minutes, float seconds) {
+  const long double sum = static_cast<long double>(degrees) + static_cast<long double>(minutes) / 60.0L +
+                          static_cast<long double>(seconds) / 3600.0L;
+  return static_cast<float>(sum);
+}
+
+float toRadians(float degrees) {
+  return static_cast<float>(static_cast<long double>(degrees) * static_cast<long double>(degreesToRadians));
+}
+
+}  // namespace
+
+void enterLocation(console::Console& con, ObserverLocation& location) {
+  location.locationName = console::promptForLine(con, "Location name: ");
+  location.magneticDeviation = console::promptForNumber(con, "Magnetic Deviation");
+
+  console::printText(con, "", ItemEnding::endLine);
+  console::printText(con, " Do you wish to input location data as decimal Degrees (i.e. 32.00)", ItemEnding::endLine);
+  console::printText(con, "  or as Degrees / Minutes / Seconds (i.e. 32 00' 00' ')", ItemEnding::endLine);
+  console::printText(con, "      (D)=Decimal      (M)=Minutes/Seconds", ItemEnding::endLine);
+
+  if (askEntryForm(con) == EntryForm::decimal) {
+    console::printText(con, "", ItemEnding::endLine);
+    location.latitudeDegrees = console::promptForNumber(con, "  Latitude: ");
+    location.latitudeRadians = toRadians(location.latitudeDegrees);
+    console::printText(con, "", ItemEnding::endLine);
+    location.longitudeDegrees = console::promptForNumber(con, " Longitude: ");
+    return;
+  }
+
+  console::printText(con, "", ItemEnding::endLine);
+  float degrees = console::promptForNumber(con, "  Latitude Degrees :");
+  float minutes = promptForSixtieths(con, "           Minutes :");
+  float seconds = promptForSixtieths(con, "           Seconds :");
+  location.latitudeDegrees = degreesFromParts(degrees, minutes, seconds);
+  location.latitudeRadians = toRadians(location.latitudeDegrees);
+
+  console::printText(con, "", ItemEnding::endLine);
+  degrees = console::promptForNumber(con, " Longitude Degrees:");
+  minutes = promptForSixtieths(con, "           Minutes:");
+  seconds = promptForSixtieths(con, "           Seconds:");
+  location.longitudeDegrees = degreesFromParts(degrees, minutes, seconds);
+}
+
+}  // namespace tavir::chart

@@ -1,0 +1,202 @@
+#include "chart/chart_run.h"
+
+#include <gtest/gtest.h>
+
+#include "chart/angle_constants.h"
+#include "support/console_fixture.h"
+
+namespace tavir::chart {
+namespace {
+
+using testing::ConsoleFixture;
+
+ObserverLocation station(std::string name, float latitude, float longitude, float deviation) {
+  ObserverLocation location;
+  location.locationName = std::move(name);
+  location.latitudeDegrees = latitude;
+  location.latitudeRadians = static_cast<float>(static_cast<long double>(latitude) * degreesToRadians);
+  location.longitudeDegrees = longitude;
+  location.magneticDeviation = deviation;
+  return location;
+}
+
+LookAngles anglesFor(const ObserverLocation& at, float position) {
+  return computeLookAngles(at.latitudeRadians, at.longitudeDegrees, at.magneticDeviation, position);
+}
+
+void printRow(console::Console& con, const ObserverLocation& at, SatelliteEntry satellite, bool printer) {
+  if (printer) {
+    printPrinterRow(con, satellite, anglesFor(at, satellite.orbitPosition));
+  } else {
+    printScreenRow(con, satellite, anglesFor(at, satellite.orbitPosition));
+  }
+}
+
+TEST(ChartLayout, ScreenHeading) {
+  ConsoleFixture f;
+  printScreenHeading(f.console(), station("Dallas", 32, 97, 9));
+  EXPECT_EQ(f.row(1), "              Satellite Aiming Chart for Dallas");
+  EXPECT_EQ(f.row(2), "              Latitude:  32.00 Longitude:  97.00");
+  EXPECT_EQ(f.row(3), std::string(70, '-'));
+  EXPECT_EQ(f.row(4), "Satellite     Assigned       Azimuth        Azimuth        Elevation");
+  EXPECT_EQ(f.row(5), "               Orbit          True          Magnetic");
+  EXPECT_EQ(f.row(6), std::string(70, '-'));
+  EXPECT_EQ(f.row(4).find("Assigned"), 14u);
+  EXPECT_EQ(f.row(4).find("Elevation"), 59u);
+}
+
+TEST(ChartLayout, ScreenRows) {
+  const ObserverLocation dallas = station("Dallas", 32, 97, 9);
+  const ObserverLocation london = station("London", 51.5f, 0.1f, 5);
+  struct Case {
+    ObserverLocation at;
+    SatelliteEntry satellite;
+    std::string row;
+  };
+  const Case cases[] = {
+      {dallas, {34.5f, "INTELSAT V-F2"}, "INTELSAT V-F2    34.5         105.4           96.4            14.6"},
+      {dallas, {187, "INTELSAT 4A-F6"},
+       "INTELSAT 4A-F6  187.0      ***  Satellite Not Visible at this location     ***"},
+      {dallas, {27.4f, "INTELSAT V-F2/F3"}, "INTELSAT V-F2/F3 27.4"},
+      // East of the station by 10 degrees: the azimuth stays east of south.
+      {london, {350, "ECS1"}, "ECS1            350.0         167.1          162.1            30.3"},
+      {london, {1.0f, "INTELSAT 4-F8/F4"}, "INTELSAT 4-F8/F4  1.0         180.8          175.8            31.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.satellite.name);
+    ConsoleFixture f;
+    printRow(f.console(), c.at, c.satellite, false);
+    EXPECT_EQ(f.row(1).substr(0, c.row.size()), c.row);
+    EXPECT_EQ(f.cursorRow(), 2);
+  }
+}
+
+TEST(ChartLayout, MagneticAzimuthsBelowZeroAndOutOfTheField) {
+  ConsoleFixture f;
+  // Due south at 45 north; a deviation of 185 puts the magnetic azimuth at -5.
+  const ObserverLocation at = station("X", 45, 275, 185);
+  printRow(f.console(), at, {275, "RADUGA 10"}, false);
+  EXPECT_EQ(f.row(1).substr(30, 20), "180.0           -5.0");
+  const ObserverLocation further = station("X", 45, 275, 280.5f);
+  printRow(f.console(), further, {275, "RADUGA 10"}, false);
+  EXPECT_EQ(f.row(2).substr(45, 7), "%-100.5");
+}
+
+TEST(ChartLayout, LongNamesOnTheScreen) {
+  ConsoleFixture f;
+  printScreenHeading(f.console(), station(std::string(39, 'n'), 32, 97, 9));
+  EXPECT_EQ(f.row(1), "              Satellite Aiming Chart for " + std::string(39, 'n'));
+  EXPECT_EQ(f.row(2).substr(14, 9), "Latitude:");
+
+  ConsoleFixture g;
+  printScreenHeading(g.console(), station(std::string(40, 'n'), 32, 97, 9));
+  EXPECT_EQ(g.row(1), "              Satellite Aiming Chart for");
+  EXPECT_EQ(g.row(2), std::string(40, 'n'));
+  EXPECT_EQ(g.row(3).substr(14, 9), "Latitude:");
+}
+
+TEST(ChartLayout, PrinterHeadingWithLongNames) {
+  const std::string title = std::string(14, ' ') + "Satellite Aiming Chart for ";
+  ConsoleFixture f;
+  printPrinterHeading(f.console(), station(std::string(39, 'n'), 32, 97, 9));
+  const std::string& bytes = f.devices().printer().bytes();
+  EXPECT_EQ(bytes.substr(0, title.size() + 39 + 4), title + std::string(39, 'n') + "\r\n\r\n");
+  EXPECT_EQ(bytes.substr(title.size() + 43, 48), std::string(14, ' ') + "Latitude  32.00 Longitude  97.00\r\n");
+
+  ConsoleFixture g;
+  printPrinterHeading(g.console(), station(std::string(40, 'n'), 32, 97, 9));
+  EXPECT_EQ(g.devices().printer().bytes().substr(0, title.size() + 2 + 40 + 2),
+            title + "\r\n" + std::string(40, 'n') + "\r\n");
+}
+
+TEST(ChartLayout, PrinterHeadingAndRows) {
+  ConsoleFixture f;
+  const ObserverLocation dallas = station("Dallas", 32, 97, 9);
+  printPrinterHeading(f.console(), dallas);
+  printRow(f.console(), dallas, {34.5f, "INTELSAT V-F2"}, true);
+  printRow(f.console(), dallas, {187, "INTELSAT 4A-F6"}, true);
+  const std::string rule = std::string(70, '-') + "\r\n";
+  EXPECT_EQ(f.devices().printer().bytes(),
+            "              Satellite Aiming Chart for Dallas\r\n"
+            "              Latitude  32.00 Longitude  97.00\r\n" +
+                rule +
+                "Satellite     Assigned       Azimuth        Azimuth        Elevation\r\n"
+                "               Orbit          True          Magnetic\r\n" +
+                rule +
+                "INTELSAT V-F2    34.5         105.4           96.4           14.6\r\n"
+                "INTELSAT 4A-F6  187.0    *** Satellite Not Visible at this Location ***\r\n");
+  // One write per byte, and nothing on the screen.
+  EXPECT_EQ(static_cast<std::size_t>(f.devices().printer().writeCalls()), f.devices().printer().bytes().size());
+  EXPECT_EQ(f.row(1), "");
+}
+
+TEST(ChartRun, AScreenOnlyChartNeverOpensThePrinter) {
+  ConsoleFixture f;
+  RunState state;
+  state.location = station("Dallas", 32, 97, 9);
+  produceChart(f.console(), state);
+  EXPECT_EQ(f.devices().printer().openCount(), 0);
+  // 6 heading lines and 31 rows scroll the heading away; the last row stands on row 23.
+  EXPECT_EQ(f.row(23).substr(0, 16), "INTELSAT 4-F8/F4");
+  EXPECT_EQ(f.row(1).substr(0, 14), "INTELSAT V-F7 ");
+  EXPECT_EQ(f.cursorRow(), 24);
+}
+
+TEST(ChartRun, ThePrinterGetsTheSameRowsAndThePageEject) {
+  ConsoleFixture f;
+  RunState state;
+  state.location = station("Dallas", 32, 97, 9);
+  state.outputMode = OutputMode::screenAndPrinter;
+  produceChart(f.console(), state);
+  ejectPrinterPage(f.console());
+  const std::string& bytes = f.devices().printer().bytes();
+  std::size_t lines = 0;
+  for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, 6u + 31u + 1u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 3), "\x0c\r\n");
+  EXPECT_EQ(f.console().printer.currentColumn(), 1);
+}
+
+TEST(ChartRun, NoPrinterEndsTheRunAfterTheScreenHeading) {
+  ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
+  f.devices().printer().failOpenWith(platform::PrinterStatus::unavailable);
+  RunState state;
+  state.location = station("Dallas", 32, 97, 9);
+  state.outputMode = OutputMode::screenAndPrinter;
+  EXPECT_EQ(testing::exitStatusOf([&] { produceChart(f.console(), state); }), 255);
+  const std::string out = f.standardOutput();
+  EXPECT_NE(out.find(std::string(70, '-') + "\r\n\r\nDevice unavailable in module TAVIR    at address "),
+            std::string::npos)
+      << out;
+}
+
+TEST(ChartRun, PrinterFaultsMidChart) {
+  struct Case {
+    platform::PrinterStatus status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {platform::PrinterStatus::outOfPaper, "Out of paper"},
+      {platform::PrinterStatus::notReady, "Device timeout"},
+      {platform::PrinterStatus::writeFault, "Device fault"},
+      {platform::PrinterStatus::ioError, "Device I/O error"},
+      {platform::PrinterStatus::permissionDenied, "Permission denied"},
+      {platform::PrinterStatus::unavailable, "Device unavailable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
+    f.devices().printer().failWriteAt(500, c.status);
+    RunState state;
+    state.location = station("Dallas", 32, 97, 9);
+    state.outputMode = OutputMode::screenAndPrinter;
+    EXPECT_EQ(testing::exitStatusOf([&] { produceChart(f.console(), state); }), 255);
+    EXPECT_EQ(f.devices().printer().bytes().size(), 500u);
+    EXPECT_NE(f.standardOutput().find(std::string("\r\n") + c.message + " in module TAVIR    at address "),
+              std::string::npos);
+    EXPECT_FALSE(f.devices().printer().isOpen());
+  }
+}
+
+}  // namespace
+}  // namespace tavir::chart

@@ -1,0 +1,73 @@
+#include "chart/dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include "support/run_harness.h"
+
+namespace tavir::chart {
+namespace {
+
+using testing::RunHarness;
+
+const char* const introduction[] = {
+    "  This program calculates the aiming angles from any point in",
+    "  the northern hemisphere, for selected geostationary satellites.",
+    "  The satellites included in the data statements are those which",
+    "  would normally be viewable, and of interest to private",
+    "  TVRO earth station owners.",
+    "",
+    "  The magnetic deviation is critical for accurate aiming.  If you",
+    "  do not already know your magnetic deviation, contact the nearest",
+    "  Federal Aviation Agency Flight Service Station, and they should",
+    "  be able to give it to you quickly.",
+    "",
+    "  You must also know your location's latitude & longitude.",
+    "",
+};
+
+TEST(Dialogue, NEndsTheRunAndLeavesTheIntroduction) {
+  for (const char* reply : {"n", " n", "n "}) {
+    SCOPED_TRACE(reply);
+    RunHarness run;
+    run.typeLine(reply);
+    EXPECT_EQ(run.run(), 0);
+    for (int r = 0; r < 13; ++r) EXPECT_EQ(run.row(r + 1), introduction[r]);
+    EXPECT_EQ(run.row(14), std::string("Continue (Y/n)? ") + reply);
+    EXPECT_EQ(run.row(15), "");
+    EXPECT_EQ(run.standardOutput(), "");
+    EXPECT_TRUE(run.keys().exhausted());
+  }
+}
+
+TEST(Dialogue, RedirectedNRunIsTheIntroductionAndTheQuestion) {
+  RunHarness run({.inputIsConsole = false, .outputIsConsole = false});
+  run.streams().feedInput("n\r\n");
+  EXPECT_EQ(run.run(), 0);
+  std::string expected;
+  for (const char* line : introduction) expected += std::string(line) + "\r\n";
+  expected += "Continue (Y/n)? n\r\n";
+  EXPECT_EQ(run.standardOutput(), expected);
+}
+
+TEST(Dialogue, ACommaIsAskedAgainAndNoGoesOnToTheTitle) {
+  RunHarness run;
+  run.typeLine("n,x");
+  run.typeLine("no");
+  run.typeLine("Home");  // the location's name: the rest of the script is cut short
+  EXPECT_THROW(run.run(), platform::KeyScriptExhausted);
+  EXPECT_EQ(run.row(9), "                     Satellite Aiming Chart");
+  EXPECT_EQ(run.row(10), "");
+  EXPECT_EQ(run.row(11), "Location name: Home");
+}
+
+TEST(Dialogue, EndOfRedirectedInputAtTheContinueQuestionIsError62) {
+  RunHarness run({.inputIsConsole = false, .outputIsConsole = false});
+  run.streams().feedInput("Y");
+  EXPECT_EQ(run.run(), 255);
+  const std::string out = run.standardOutput();
+  const std::string tail = "Continue (Y/n)? \r\nInput past end of file in module TAVIR    at address ";
+  EXPECT_NE(out.find(tail), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace tavir::chart
