@@ -1,0 +1,102 @@
+#include "support/tmux_session.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+namespace tavir::testing {
+namespace {
+
+std::string quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+}  // namespace
+
+std::string runShell(const std::string& command, int* status) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return output;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+  const int result = ::pclose(pipe);
+  if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return output;
+}
+
+bool TmuxSession::available() {
+  int status = -1;
+  runShell("command -v tmux >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+TmuxSession::TmuxSession(const std::string& shellCommand, int width, int height)
+    : socket_("tavir-test-" + std::to_string(::getpid()) + "-" +
+              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())) {
+  const std::string environment = "env -i PATH=/usr/bin:/bin HOME=/tmp TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8";
+  // The pane stays after the command ends, so its last screen can be read.
+  tmux("-f /dev/null start-server \\; set-option -g remain-on-exit on \\; new-session -d -x " +
+       std::to_string(width) + " -y " + std::to_string(height) + " " +
+       quote(environment + " /bin/sh -c " + quote(shellCommand)));
+}
+
+TmuxSession::~TmuxSession() { tmux("kill-server"); }
+
+std::string TmuxSession::tmux(const std::string& arguments) {
+  return runShell("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+}
+
+void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
+  std::string arguments = "send-keys -t 0";
+  for (const std::string& key : keys) arguments += " " + quote(key);
+  tmux(arguments);
+}
+
+void TmuxSession::sendLiteral(const std::string& text) { tmux("send-keys -t 0 -l " + quote(text)); }
+
+std::vector<std::string> TmuxSession::screen() {
+  std::istringstream text(tmux("capture-pane -p -t 0"));
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(text, row);) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::pair<int, int> TmuxSession::cursor() {
+  int column = -1;
+  int row = -1;
+  std::sscanf(tmux("display -p -t 0 '#{cursor_x},#{cursor_y}'").c_str(), "%d,%d", &column, &row);
+  return {column, row};
+}
+
+bool TmuxSession::waitFor(const std::string& text, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& row : screen())
+      if (row.find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+bool TmuxSession::waitForExit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (tmux("display -p -t 0 '#{pane_dead}'").rfind("1", 0) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+}  // namespace tavir::testing

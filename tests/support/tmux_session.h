@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace tavir::testing {
+
+// A private tmux server with one detached 80x25 session running a command,
+// for tests of the built program in a real terminal.
+class TmuxSession {
+ public:
+  static bool available();
+
+  // Runs `shellCommand` under /bin/sh in a clean UTF-8 environment.
+  explicit TmuxSession(const std::string& shellCommand, int width = 80, int height = 25);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // Keys in tmux's send-keys notation ("Enter", "C-c", "Up") or literal text.
+  void sendKeys(const std::vector<std::string>& keys);
+  void sendLiteral(const std::string& text);
+  // The visible rows, trailing blanks dropped.
+  std::vector<std::string> screen();
+  // Cursor as (column, row) from 0.
+  std::pair<int, int> cursor();
+  // Waits until some row contains `text`; false on timeout.
+  bool waitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Waits until the command has ended (the pane is dead).
+  bool waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+ private:
+  std::string tmux(const std::string& arguments);
+  std::string socket_;
+};
+
+// Runs a shell command, returning its standard output.
+std::string runShell(const std::string& command, int* status = nullptr);
+
+}  // namespace tavir::testing
