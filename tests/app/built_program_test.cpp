@@ -2,7 +2,9 @@
 // and in a real terminal under tmux.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 
@@ -46,9 +48,11 @@ struct Redirected {
 // Runs the program with standard input from `input` and standard output to
 // a file, with no controlling terminal.
 Redirected runRedirected(const std::string& input) {
-  const std::string dir = ::testing::TempDir();
-  const std::string in = dir + "tavir-in.bin";
-  const std::string out = dir + "tavir-out.bin";
+  // Tests may run at once: each gets files of its own.
+  const std::string base = ::testing::TempDir() + "tavir-" + std::to_string(::getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string in = base + ".in";
+  const std::string out = base + ".out";
   std::ofstream(in, std::ios::binary) << input;
   int status = -1;
   runShell("setsid -w " + binary + " <" + in + " >" + out + " 2>/dev/null", &status);
@@ -70,13 +74,13 @@ TEST(BuiltProgram, RedirectedInputEndingInAReplyIsError62) {
 
 TEST(BuiltProgram, InATerminalTheIntroductionStaysAndTheTerminalIsGivenBack) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  const std::string dir = ::testing::TempDir();
-  const std::string status = dir + "tavir-status";
-  const std::string before = dir + "tavir-stty-before";
-  const std::string after = dir + "tavir-stty-after";
+  const std::string dir = ::testing::TempDir() + "tavir-" + std::to_string(::getpid()) + "-";
+  const std::string status = dir + "status";
+  const std::string before = dir + "stty-before";
+  const std::string after = dir + "stty-after";
   std::remove(status.c_str());
   TmuxSession session("stty -g >" + before + "; " + binary + "; echo $? >" + status + "; stty -g >" + after);
-  ASSERT_TRUE(session.waitFor("Continue (Y/n)? "));
+  ASSERT_TRUE(session.waitFor("Continue (Y/n)?"));
   const std::vector<std::string> rows = session.screen();
   ASSERT_GE(rows.size(), 14u);
   EXPECT_EQ(rows[0], "  This program calculates the aiming angles from any point in");
@@ -90,7 +94,11 @@ TEST(BuiltProgram, InATerminalTheIntroductionStaysAndTheTerminalIsGivenBack) {
   EXPECT_EQ(readFile(status), "0\n");
   EXPECT_EQ(readFile(before), readFile(after));
   EXPECT_FALSE(readFile(before).empty());
-  EXPECT_EQ(session.screen()[13], "Continue (Y/n)? n");
+  // The drawing stays after the run (tmux's own notice of the ended pane may
+  // have pushed it up a row).
+  const std::vector<std::string> last = session.screen();
+  EXPECT_NE(std::find(last.begin(), last.end(), "Continue (Y/n)? n"), last.end());
+  EXPECT_NE(std::find(last.begin(), last.end(), "  You must also know your location's latitude & longitude."), last.end());
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ TEST(Dialogue, NEndsTheRunAndLeavesTheIntroduction) {
     run.typeLine(reply);
     EXPECT_EQ(run.run(), 0);
     for (int r = 0; r < 13; ++r) EXPECT_EQ(run.row(r + 1), introduction[r]);
-    EXPECT_EQ(run.row(14), std::string("Continue (Y/n)? ") + reply);
+    std::string shown = std::string("Continue (Y/n)? ") + reply;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(run.row(14), shown);
     EXPECT_EQ(run.row(15), "");
     EXPECT_EQ(run.standardOutput(), "");
     EXPECT_TRUE(run.keys().exhausted());

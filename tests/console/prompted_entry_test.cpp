@@ -82,7 +82,9 @@ TEST(PromptForText, ContinueReplies) {
     f.devices().typeLine(c.reply);
     if (!c.accepted) f.devices().typeLine("ok");
     EXPECT_EQ(promptForText(f.console(), "Continue (Y/n)"), c.accepted ? c.text : "ok");
-    EXPECT_EQ(f.row(1), std::string("Continue (Y/n)? ") + c.reply);
+    std::string shown = std::string("Continue (Y/n)? ") + c.reply;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(f.row(1), shown);
     if (!c.accepted) {
       EXPECT_EQ(f.row(3), "Redo from start");
     }

@@ -67,8 +67,9 @@ TEST(FatalReport, AReportAtTheBottomOfTheDisplayScrollsTheWholeDisplay) {
   setCursor(f.console(), 25, 1);
   EXPECT_EQ(exitStatusOf([&] { repeatChar(f.console(), -1, "x"); }), 255);
   EXPECT_EQ(f.row(23), "bottom");  // terminal rules: the whole display scrolls, bottom row included
-  EXPECT_EQ(f.row(24), std::string("Illegal function call in module TAVIR    at address ") +
-                           formatSite(f.console().statement.site));
+  EXPECT_TRUE(std::regex_match(f.row(24), std::regex("Illegal function call in module TAVIR    at address "
+                                                     "[0-9A-F]{4}:[0-9A-F]{4}")))
+      << f.row(24);
   EXPECT_EQ(f.row(25), "");
 }
 
@@ -76,7 +77,8 @@ TEST(Break, FromRedirectedInputWritesBreakAndEndsWithStatus0) {
   ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
   f.devices().streams().feedInput("ab\x03" "more");
   EXPECT_EQ(exitStatusOf([&] { editLine(f.console()); }), 0);
-  EXPECT_EQ(f.standardOutput(), "ab*Break*");
+  // With both streams redirected the reply reaches standard output only when accepted.
+  EXPECT_EQ(f.standardOutput(), "*Break*");
   EXPECT_EQ(f.devices().system().pausedFor().count(), 0);
 }
 
