@@ -1,5 +1,6 @@
 #include "chart/chart_run.h"
 
+#include <source_location>
 #include <string>
 
 #include "console/output_statement.h"
@@ -13,32 +14,38 @@ using console::ItemEnding;
 // A printer statement is begun by selecting the printer; a screen one needs nothing.
 enum class Device { screen, printer };
 
-void begin(console::Console& con, Device device) {
-  if (device == Device::printer) console::selectPrinter(con);
+// Each helper passes on the line of the chart that called it, so that a
+// failure report names that line.
+using Site = std::source_location;
+
+void begin(console::Console& con, Device device, Site site) {
+  if (device == Device::printer) console::selectPrinter(con, site);
 }
 
-void text(console::Console& con, Device device, std::string_view value, ItemEnding ending) {
-  begin(con, device);
-  console::printText(con, value, ending);
+void text(console::Console& con, Device device, std::string_view value, ItemEnding ending,
+          Site site = Site::current()) {
+  begin(con, device, site);
+  console::printText(con, value, ending, site);
   if (ending == ItemEnding::stayOnLine) console::endStatement(con);
 }
 
-void column(console::Console& con, Device device, std::int16_t n) {
-  begin(con, device);
-  console::tabToColumn(con, n);
-  console::printText(con, "", ItemEnding::stayOnLine);
+void column(console::Console& con, Device device, std::int16_t n, Site site = Site::current()) {
+  begin(con, device, site);
+  console::tabToColumn(con, n, site);
+  console::printText(con, "", ItemEnding::stayOnLine, site);
   console::endStatement(con);
 }
 
-void number(console::Console& con, Device device, std::string_view templateText, float value, ItemEnding ending) {
-  begin(con, device);
-  console::setTemplate(con, templateText);
-  console::printNumber(con, value, ending);
+void number(console::Console& con, Device device, std::string_view templateText, float value, ItemEnding ending,
+            Site site = Site::current()) {
+  begin(con, device, site);
+  console::setTemplate(con, templateText, site);
+  console::printNumber(con, value, ending, site);
   if (ending == ItemEnding::stayOnLine) console::endStatement(con);
 }
 
-void rule(console::Console& con, Device device) {
-  text(con, device, console::repeatChar(con, 70, "-"), ItemEnding::endLine);
+void rule(console::Console& con, Device device, Site site = Site::current()) {
+  text(con, device, console::repeatChar(con, 70, "-", site), ItemEnding::endLine, site);
 }
 
 void columnHeadings(console::Console& con, Device device) {

@@ -8,11 +8,13 @@
 #include <sstream>
 #include <string>
 
+#include "support/program_runner.h"
 #include "support/tmux_session.h"
 
 namespace tavir::app {
 namespace {
 
+using testing::readFile;
 using testing::runShell;
 using testing::TmuxSession;
 
@@ -33,40 +35,14 @@ const std::string introduction =
     "  You must also know your location's latitude & longitude.\r\n"
     "\r\n";
 
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-struct Redirected {
-  std::string output;
-  int status;
-};
-
-// Runs the program with standard input from `input` and standard output to
-// a file, with no controlling terminal.
-Redirected runRedirected(const std::string& input) {
-  // Tests may run at once: each gets files of its own.
-  const std::string base = ::testing::TempDir() + "tavir-" + std::to_string(::getpid()) + "-" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  const std::string in = base + ".in";
-  const std::string out = base + ".out";
-  std::ofstream(in, std::ios::binary) << input;
-  int status = -1;
-  runShell("setsid -w " + binary + " <" + in + " >" + out + " 2>/dev/null", &status);
-  return {readFile(out), status};
-}
-
 TEST(BuiltProgram, RedirectedNRun) {
-  const Redirected run = runRedirected("n\r\n");
+  const testing::RedirectedRun run = testing::runRedirected("n\r\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, introduction + "Continue (Y/n)? n\r\n");
 }
 
 TEST(BuiltProgram, RedirectedInputEndingInAReplyIsError62) {
-  const Redirected run = runRedirected("yes");
+  const testing::RedirectedRun run = testing::runRedirected("yes");
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.output.substr(0, introduction.size() + 18), introduction + "Continue (Y/n)? \r\n");
   EXPECT_EQ(run.output.find("Input past end of file in module TAVIR    at address "), introduction.size() + 18);
@@ -74,10 +50,9 @@ TEST(BuiltProgram, RedirectedInputEndingInAReplyIsError62) {
 
 TEST(BuiltProgram, InATerminalTheIntroductionStaysAndTheTerminalIsGivenBack) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  const std::string dir = ::testing::TempDir() + "tavir-" + std::to_string(::getpid()) + "-";
-  const std::string status = dir + "status";
-  const std::string before = dir + "stty-before";
-  const std::string after = dir + "stty-after";
+  const std::string status = testing::testFile(".status");
+  const std::string before = testing::testFile(".stty-before");
+  const std::string after = testing::testFile(".stty-after");
   std::remove(status.c_str());
   TmuxSession session("stty -g >" + before + "; " + binary + "; echo $? >" + status + "; stty -g >" + after);
   ASSERT_TRUE(session.waitFor("Continue (Y/n)?"));

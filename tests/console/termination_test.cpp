@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "console/keyboard_input.h"
 #include "console/line_editor.h"
@@ -16,14 +16,28 @@ namespace {
 using testing::ConsoleFixture;
 using testing::exitStatusOf;
 
+// Whether text is prefix, a site "XXXX:XXXX" in upper-case hexadecimal, then suffix.
+bool isReport(const std::string& text, const std::string& prefix, const std::string& suffix = "") {
+  if (text.size() != prefix.size() + 9 + suffix.size()) return false;
+  if (text.compare(0, prefix.size(), prefix) != 0 || text.compare(prefix.size() + 9, suffix.size(), suffix) != 0)
+    return false;
+  const std::string site = text.substr(prefix.size(), 9);
+  for (std::size_t i = 0; i < 9; ++i) {
+    const char c = site[i];
+    const bool hex = std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F');
+    if (i == 4 ? c != ':' : !hex) return false;
+  }
+  return true;
+}
+
+constexpr const char* illegalCall = "Illegal function call in module TAVIR    at address ";
+
 TEST(FatalReport, RedirectedOutputGetsTheReportLineAndNoKeyPrompt) {
   ConsoleFixture f({.inputIsConsole = true, .outputIsConsole = false});
   printText(f.console(), "half", ItemEnding::stayOnLine);
   EXPECT_EQ(exitStatusOf([&] { setCursor(f.console(), 0, 0); }), 255);
   const std::string out = f.standardOutput();
-  EXPECT_TRUE(std::regex_match(out, std::regex("half\r\nIllegal function call in module TAVIR    at address "
-                                               "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-      << out;
+  EXPECT_TRUE(isReport(out, std::string("half\r\n") + illegalCall, "\r\n")) << out;
   EXPECT_EQ(f.console().termination.reported, 5);
   EXPECT_EQ(f.devices().system().pausedFor().count(), 0);
 }
@@ -36,9 +50,7 @@ TEST(FatalReport, OnTheConsoleItStandsBelowAnEmptyLineAndWaitsForAKey) {
   EXPECT_EQ(exitStatusOf([&] { charFromCode(f.console(), 300); }), 255);
   EXPECT_EQ(f.row(1), "chart row");
   EXPECT_EQ(f.row(2), "");
-  EXPECT_TRUE(std::regex_match(f.row(3), std::regex("Illegal function call in module TAVIR    at address "
-                                                    "[0-9A-F]{4}:[0-9A-F]{4}")))
-      << f.row(3);
+  EXPECT_TRUE(isReport(f.row(3), illegalCall)) << f.row(3);
   EXPECT_EQ(f.row(4), "");
   EXPECT_EQ(f.row(5), "Press any key to return to system");
   EXPECT_EQ(f.cursorRow(), 6);
@@ -53,7 +65,7 @@ TEST(FatalReport, OnTheConsoleItStandsBelowAnEmptyLineAndWaitsForAKey) {
 TEST(FatalReport, TheSiteNamesTheCallerAndIsStable) {
   const auto here = std::source_location::current();
   const std::string site = formatSite(here);
-  EXPECT_TRUE(std::regex_match(site, std::regex("[0-9A-F]{4}:[0-9A-F]{4}"))) << site;
+  EXPECT_TRUE(isReport(site, "")) << site;
   EXPECT_EQ(site, formatSite(here));
   char line[5];
   std::snprintf(line, sizeof line, "%04X", here.line());
@@ -67,9 +79,7 @@ TEST(FatalReport, AReportAtTheBottomOfTheDisplayScrollsTheWholeDisplay) {
   setCursor(f.console(), 25, 1);
   EXPECT_EQ(exitStatusOf([&] { repeatChar(f.console(), -1, "x"); }), 255);
   EXPECT_EQ(f.row(23), "bottom");  // terminal rules: the whole display scrolls, bottom row included
-  EXPECT_TRUE(std::regex_match(f.row(24), std::regex("Illegal function call in module TAVIR    at address "
-                                                     "[0-9A-F]{4}:[0-9A-F]{4}")))
-      << f.row(24);
+  EXPECT_TRUE(isReport(f.row(24), illegalCall)) << f.row(24);
   EXPECT_EQ(f.row(25), "");
 }
 
