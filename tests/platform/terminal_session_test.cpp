@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/pseudo_terminal.h"
+#include "support/pseudo_terminal.h"
 #include "platform/terminal_give_back.h"
 
 namespace tavir::platform {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/pseudo_terminal.h"
+#include "support/pseudo_terminal.h"
 
 namespace tavir::platform {
 namespace {

@@ -6,9 +6,23 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/tmux_session.h"
+#include <sys/wait.h>
+
+#include <cstdio>
 
 namespace tavir::testing {
+
+std::string runShell(const std::string& command, int* status) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return output;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+  const int result = ::pclose(pipe);
+  if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return output;
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

@@ -15,6 +15,9 @@ struct RedirectedRun {
 // its own, so tests may run at once.
 RedirectedRun runRedirected(const std::string& input, const std::string& prefix = "");
 
+// Runs a shell command, returning its standard output.
+std::string runShell(const std::string& command, int* status = nullptr);
+
 std::string readFile(const std::string& path);
 // A file name for this test: temporary directory, process and test name.
 std::string testFile(const std::string& suffix);

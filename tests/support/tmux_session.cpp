@@ -1,5 +1,7 @@
 #include "support/tmux_session.h"
 
+#include "support/program_runner.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,18 +22,6 @@ std::string quote(const std::string& text) {
 }
 
 }  // namespace
-
-std::string runShell(const std::string& command, int* status) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  const int result = ::pclose(pipe);
-  if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-  return output;
-}
 
 bool TmuxSession::available() {
   int status = -1;

@@ -35,7 +35,4 @@ class TmuxSession {
   std::string socket_;
 };
 
-// Runs a shell command, returning its standard output.
-std::string runShell(const std::string& command, int* status = nullptr);
-
 }  // namespace tavir::testing
