@@ -71,5 +71,76 @@ TEST(Dialogue, EndOfRedirectedInputAtTheContinueQuestionIsError62) {
   EXPECT_NE(out.find(tail), std::string::npos) << out;
 }
 
+
+// Answers everything up to the output choice: decimal latitude 32, longitude 97.
+void enterDallas(RunHarness& run) {
+  run.typeLine("Dallas");
+  run.typeLine("9");
+  run.keys().type("d");
+  run.typeLine("32");
+  run.typeLine("97");
+}
+
+TEST(Dialogue, APrintedChartGetsItsPageEjectInBothBranches) {
+  RunHarness run;
+  run.typeLine("y");
+  enterDallas(run);
+  run.keys().type("p");
+  run.keys().type("x");  // another chart
+  enterDallas(run);
+  run.keys().type("P");
+  run.keys().type(" ");  // the end
+  EXPECT_EQ(run.run(), 0);
+  const std::string& bytes = run.printer().bytes();
+  const std::string eject = "\x0c\r\n";
+  const std::size_t first = bytes.find(eject);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(bytes.find(eject, first + 3), bytes.size() - 3);  // the second is the last thing sent
+  EXPECT_EQ(bytes.substr(first + 3, 49), "              Satellite Aiming Chart for Dallas\r\n");
+  EXPECT_EQ(run.printer().openCount(), 1);
+  EXPECT_FALSE(run.printer().isOpen());
+  // The end clears the screen.
+  EXPECT_EQ(run.screenText(), "");
+}
+
+TEST(Dialogue, AnotherChartStartsAtTheTopOfAClearedScreen) {
+  RunHarness run;
+  run.typeLine("y");
+  enterDallas(run);
+  run.keys().type("s");
+  run.keys().press(platform::KeyEvent::extended(platform::scan::f1));  // any other key
+  run.typeLine("Second place");
+  EXPECT_THROW(run.run(), platform::KeyScriptExhausted);
+  EXPECT_EQ(run.row(1), "Location name: Second place");
+  EXPECT_EQ(run.row(2), "Magnetic Deviation?");
+  EXPECT_EQ(run.printer().openCount(), 0);
+}
+
+TEST(Dialogue, CtrlCAtTheKeyPollsIsAnOrdinaryKey) {
+  RunHarness run;
+  run.typeLine("y");
+  enterDallas(run);
+  run.keys().type("\x03");  // the output choice: screen only
+  run.keys().press(platform::KeyEvent{});  // the break key at the closing question: another chart
+  run.typeLine("");
+  EXPECT_THROW(run.run(), platform::KeyScriptExhausted);
+  EXPECT_EQ(run.row(1), "Location name:");
+  EXPECT_EQ(run.printer().openCount(), 0);
+}
+
+TEST(Dialogue, TheChartEndsAtTheFootOfTheTextView) {
+  RunHarness run;
+  run.typeLine("y");
+  enterDallas(run);
+  run.keys().type("s");
+  run.keys().pause();
+  EXPECT_THROW(run.run(), platform::KeyScriptExhausted);
+  EXPECT_EQ(run.row(22).substr(0, 16), "SYMPHONIE 2     ");
+  EXPECT_EQ(run.row(23).substr(0, 16), "INTELSAT 4-F8/F4");
+  EXPECT_EQ(run.row(24), "  Press <SPACE BAR> to END, any other key for another");
+  EXPECT_EQ(run.row(25), "");
+  EXPECT_EQ(run.display().cursorColumn(), 54);
+}
+
 }  // namespace
 }  // namespace tavir::chart

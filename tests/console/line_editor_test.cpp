@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/output_statement.h"
 #include "support/console_fixture.h"
@@ -164,6 +165,33 @@ TEST(LineEditor, AFullRowShowsTheCursorAtTheStartOfTheNextRow) {
   EXPECT_EQ(f.cursorRow(), 2);
   EXPECT_EQ(f.cursorColumn(), 1);
   EXPECT_EQ(f.row(2), "");
+}
+
+// Records the cursor each time the display shows it.
+class ShownCursors : public platform::DisplaySink {
+ public:
+  void cellsChanged(int, int, std::string_view, std::uint8_t) override {}
+  void rowsScrolledUp(int, int, std::uint8_t) override {}
+  void rowsBlanked(int, int, std::uint8_t) override {}
+  void cursorChanged(int, int column, bool visible, platform::CursorShape shape) override {
+    if (visible) shown.push_back({column, shape});
+  }
+  void bell() override {}
+  void flush() override {}
+  std::vector<std::pair<int, platform::CursorShape>> shown;
+};
+
+TEST(LineEditor, TheCursorIsABlockInInsertModeAndAnUnderlineOtherwise) {
+  ShownCursors cursors;
+  ConsoleFixture f({.sink = &cursors});
+  script(f, {typed("a"), idle(), key(insert), typed("b"), idle(), key(left), key(enter)});
+  EXPECT_EQ(editLine(f.console()), "ab");
+  using platform::CursorShape;
+  const std::vector<std::pair<int, CursorShape>> expected = {
+      {1, CursorShape::underline}, {2, CursorShape::underline}, {2, CursorShape::block},
+      {3, CursorShape::block},     {2, CursorShape::underline}};
+  EXPECT_EQ(cursors.shown, expected);
+  EXPECT_FALSE(f.devices().display().cursorVisible());
 }
 
 TEST(LineEditor, KeyLabelRowSwitchesAndLeavesTheReply) {

@@ -7,7 +7,7 @@ namespace tavir::testing {
 RunHarness::RunHarness() : RunHarness(Options{}) {}
 
 RunHarness::RunHarness(Options options)
-    : display_(options.width, options.height),
+    : display_(options.width, options.height, options.sink),
       streams_(options.inputIsConsole, options.outputIsConsole),
       devices_{display_, keyboard_, streams_, printer_, system_} {}
 

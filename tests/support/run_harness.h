@@ -22,6 +22,8 @@ class RunHarness {
     bool outputIsConsole = true;
     int width = 80;
     int height = 25;
+    // Sees every change of the display, as a terminal would.
+    platform::DisplaySink* sink = nullptr;
   };
 
   RunHarness();
