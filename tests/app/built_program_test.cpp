@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/chart_transcripts.h"
 #include "support/program_runner.h"
 #include "support/tmux_session.h"
 
@@ -20,20 +21,7 @@ using testing::TmuxSession;
 
 const std::string binary = TAVIR_BINARY;
 
-const std::string introduction =
-    "  This program calculates the aiming angles from any point in\r\n"
-    "  the northern hemisphere, for selected geostationary satellites.\r\n"
-    "  The satellites included in the data statements are those which\r\n"
-    "  would normally be viewable, and of interest to private\r\n"
-    "  TVRO earth station owners.\r\n"
-    "\r\n"
-    "  The magnetic deviation is critical for accurate aiming.  If you\r\n"
-    "  do not already know your magnetic deviation, contact the nearest\r\n"
-    "  Federal Aviation Agency Flight Service Station, and they should\r\n"
-    "  be able to give it to you quickly.\r\n"
-    "\r\n"
-    "  You must also know your location's latitude & longitude.\r\n"
-    "\r\n";
+const std::string introduction = testing::crlfLines(testing::introductionLines());
 
 TEST(BuiltProgram, RedirectedNRun) {
   const testing::RedirectedRun run = testing::runRedirected("n\r\n");

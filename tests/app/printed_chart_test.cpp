@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/chart_transcripts.h"
 #include "support/program_runner.h"
 #include "support/pseudo_terminal.h"
 
@@ -34,30 +35,7 @@ testing::RedirectedRun runInNamespace(const std::string& setup) {
 
 const std::string emptyDev = "mount -t tmpfs tmpfs /dev";
 
-std::string printerRows() {
-  const std::string notVisible = "    *** Satellite Not Visible at this Location ***\r\n";
-  std::string rows;
-  for (const char* row : {"ECS1            350.0", "ECS2            347.0", "GORIZONT 3      338.3",
-                          "RADUGA I1       327.0", "RADUGA 9        325.0", "RADUGA 6        314.0",
-                          "GORIZONT 5      307.0"})
-    rows += row + notVisible;
-  rows += "INTELSAT V-F1   383.0          98.6           89.6            4.8\r\n";
-  for (const char* row : {"INTELSAT V-F7   300.0", "INTELSAT V-F5   298.0", "PALAPA A02      283.0",
-                          "PALAPA A01      278.0", "RADUGA 10       275.0", "GORIZONT 6      275.0",
-                          "GORIZONT 2      270.0", "TAVIR 1B        266.0", "PALAPA B01      252.0",
-                          "PALAPA B02      247.0", "PALAPA B03      242.0", "SAKURA CS2A     231.0",
-                          "SAKURA CS2B     226.0", "INTELSAT 4A-F6  187.0"})
-    rows += row + notVisible;
-  rows +=
-      "INTELSAT V-F2    34.5         105.4           96.4           14.6\r\n"
-      "INTELSAT 4A-F1   31.0         103.3           94.3           11.7\r\n"
-      "INTELSAT V-F2/F3 27.4         101.2           92.2            8.6\r\n"
-      "INTELSAT V-F6    18.5          96.2           87.2            1.0\r\n";
-  for (const char* row : {"GORIZONT 4       14.5", "GORIZONT 7       14.0", "SYMPHONIE 1      11.4",
-                          "SYMPHONIE 2      11.3", "INTELSAT 4-F8/F4  1.0"})
-    rows += row + notVisible;
-  return rows;
-}
+std::string printerRows() { return testing::crlfLines(testing::dallasPrinterRows()); }
 
 TEST(PrintedChart, ThePrinterGetsTheChartAndThePageEject) {
   if (!canMakePrivateDev()) GTEST_SKIP() << "needs root and a private mount namespace";

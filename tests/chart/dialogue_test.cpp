@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/chart_transcripts.h"
 #include "support/run_harness.h"
 
 namespace tavir::chart {
@@ -9,21 +10,6 @@ namespace {
 
 using testing::RunHarness;
 
-const char* const introduction[] = {
-    "  This program calculates the aiming angles from any point in",
-    "  the northern hemisphere, for selected geostationary satellites.",
-    "  The satellites included in the data statements are those which",
-    "  would normally be viewable, and of interest to private",
-    "  TVRO earth station owners.",
-    "",
-    "  The magnetic deviation is critical for accurate aiming.  If you",
-    "  do not already know your magnetic deviation, contact the nearest",
-    "  Federal Aviation Agency Flight Service Station, and they should",
-    "  be able to give it to you quickly.",
-    "",
-    "  You must also know your location's latitude & longitude.",
-    "",
-};
 
 TEST(Dialogue, NEndsTheRunAndLeavesTheIntroduction) {
   for (const char* reply : {"n", " n", "n "}) {
@@ -31,7 +17,7 @@ TEST(Dialogue, NEndsTheRunAndLeavesTheIntroduction) {
     RunHarness run;
     run.typeLine(reply);
     EXPECT_EQ(run.run(), 0);
-    for (int r = 0; r < 13; ++r) EXPECT_EQ(run.row(r + 1), introduction[r]);
+    for (int r = 0; r < 13; ++r) EXPECT_EQ(run.row(r + 1), testing::introductionLines()[static_cast<std::size_t>(r)]);
     std::string shown = std::string("Continue (Y/n)? ") + reply;
     shown.erase(shown.find_last_not_of(' ') + 1);
     EXPECT_EQ(run.row(14), shown);
@@ -45,9 +31,7 @@ TEST(Dialogue, RedirectedNRunIsTheIntroductionAndTheQuestion) {
   RunHarness run({.inputIsConsole = false, .outputIsConsole = false});
   run.streams().feedInput("n\r\n");
   EXPECT_EQ(run.run(), 0);
-  std::string expected;
-  for (const char* line : introduction) expected += std::string(line) + "\r\n";
-  expected += "Continue (Y/n)? n\r\n";
+  const std::string expected = testing::crlfLines(testing::introductionLines()) + "Continue (Y/n)? n\r\n";
   EXPECT_EQ(run.standardOutput(), expected);
 }
 
