@@ -51,6 +51,14 @@ PrinterStatus LinuxPrinter::open() {
     ::close(fd);
     return PrinterStatus::unavailable;
   }
+  // A serial line standing for the port must pass every byte unchanged: no
+  // output processing (a line feed must not grow a carriage return).
+  termios settings{};
+  if (::isatty(fd) && ::tcgetattr(fd, &settings) == 0) {
+    lineSettings_ = settings;
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    ::tcsetattr(fd, TCSANOW, &settings);
+  }
   fd_ = fd;
   return PrinterStatus::ok;
 }
@@ -76,6 +84,11 @@ PrinterStatus LinuxPrinter::writeByte(std::uint8_t byte) {
 
 void LinuxPrinter::close() {
   if (fd_ < 0) return;
+  if (lineSettings_) {
+    // Bytes still on their way are sent first.
+    ::tcsetattr(fd_, TCSADRAIN, &*lineSettings_);
+    lineSettings_.reset();
+  }
   ::close(fd_);
   fd_ = -1;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <termios.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +35,8 @@ class LinuxPrinter final : public PrinterDevice {
   std::vector<std::string> candidatePaths_;
   std::optional<std::string> chosenPath_;
   int fd_ = -1;
+  // A terminal line standing for the printer, as it was before it was made raw.
+  std::optional<termios> lineSettings_;
 };
 
 // How a failed printer write is reported: the write's errno and, for EIO,

@@ -41,7 +41,7 @@ TEST(PrintedChart, ThePrinterGetsTheChartAndThePageEject) {
   if (!canMakePrivateDev()) GTEST_SKIP() << "needs root and a private mount namespace";
   PseudoTerminal port;
   ASSERT_TRUE(port.ok());
-  port.makeSlaveRaw();
+  // Left in its usual cooked settings: the program itself must make it pass bytes unchanged.
   // The pty slave cannot be reached once /dev is replaced: bind it onto a
   // plain file first, and from there onto /dev/lp0.
   const std::string stand = testing::testFile(".lp");
