@@ -26,17 +26,20 @@ Console::Console(platform::Platform& devices)
 
 void Console::writeStandardOutput(std::string_view bytes) {
   pendingOutput_.append(bytes);
-  if (pendingOutput_.size() >= burstLimit) flushOutput();
+  if (pendingOutput_.size() >= burstLimit) flushStandardOutput();
+}
+
+void Console::flushStandardOutput() {
+  if (pendingOutput_.empty()) return;
+  const platform::StreamWriteResult result = platform.streams.writeBytes(pendingOutput_);
+  pendingOutput_.clear();
+  if (!result.ok() && isDeviceFailure(result.error)) {
+    reportFatalError(*this, ErrorNumber::deviceIoError, statement.site);
+  }
 }
 
 void Console::flushOutput() {
-  if (!pendingOutput_.empty()) {
-    const platform::StreamWriteResult result = platform.streams.writeBytes(pendingOutput_);
-    pendingOutput_.clear();
-    if (!result.ok() && isDeviceFailure(result.error)) {
-      reportFatalError(*this, ErrorNumber::deviceIoError, statement.site);
-    }
-  }
+  flushStandardOutput();
   platform.display.flush();
 }
 

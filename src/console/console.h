@@ -53,8 +53,11 @@ class Console {
   KeyboardInput keys;
   TerminationState termination;
 
-  // Standard output is gathered and written in bursts.
+  // Standard output is gathered a run of characters at a time.
   void writeStandardOutput(std::string_view bytes);
+  // Writes what was gathered for standard output; a device failure behind it
+  // ends the run.
+  void flushStandardOutput();
   // Ends a burst: standard output and the display get what was gathered.
   void flushOutput();
   // As flushOutput, but a failing standard output is not reported (used while

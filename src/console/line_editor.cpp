@@ -317,6 +317,7 @@ class LineEditor {
       if (!outputIsConsole && fromKeyboard_) screen_.writeCharOnScreen(c);
     }
     index_ = text_.size();
+    keepCursorOffFullRow(false);
     if (showsDisplay_) screen_.placeCursor(row, column);
     return text_;
   }

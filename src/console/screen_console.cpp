@@ -38,6 +38,7 @@ int ScreenConsole::currentColumn() const {
 void ScreenConsole::writeChar(std::uint8_t c) {
   if (redirected_) {
     sendRedirected(c);
+    console_.flushStandardOutput();
   } else {
     writeCharOnScreen(c);
   }
@@ -45,7 +46,9 @@ void ScreenConsole::writeChar(std::uint8_t c) {
 
 void ScreenConsole::writeRun(std::string_view text) {
   if (redirected_) {
+    // A failing standard output is reported by the write that met it.
     for (char c : text) sendRedirected(static_cast<std::uint8_t>(c));
+    console_.flushStandardOutput();
     return;
   }
   // Printable runs go into the cells a row at a time.
@@ -165,6 +168,7 @@ void ScreenConsole::placeCursor(int row, int column) {
 void ScreenConsole::beep() {
   if (redirected_) {
     console_.writeStandardOutput("\a");
+    console_.flushStandardOutput();
   } else {
     display_.bell();
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/output_statement.h"
+#include "console/screen_services.h"
 #include "support/console_fixture.h"
 
 namespace tavir::console {
@@ -192,6 +193,18 @@ TEST(LineEditor, TheCursorIsABlockInInsertModeAndAnUnderlineOtherwise) {
       {3, CursorShape::block},     {2, CursorShape::underline}};
   EXPECT_EQ(cursors.shown, expected);
   EXPECT_FALSE(f.devices().display().cursorVisible());
+}
+
+TEST(LineEditor, EnterKeepsTheCursorOffAFullRowToo) {
+  // An insertion fills the last row while the cursor is not at the end; Enter
+  // moves to the end, whose cell is on the next row: the text view scrolls.
+  ConsoleFixture f;
+  setCursor(f.console(), 24, 1);
+  printText(f.console(), "Location name: ", ItemEnding::stayOnLine);
+  script(f, {typed(std::string(64, 'a')), idle(), key(home), key(insert), typed("b"), idle(), key(enter)});
+  EXPECT_EQ(editLine(f.console()), "b" + std::string(64, 'a'));
+  EXPECT_EQ(f.row(23), "Location name: b" + std::string(64, 'a'));
+  EXPECT_EQ(f.row(24), "");
 }
 
 TEST(LineEditor, KeyLabelRowSwitchesAndLeavesTheReply) {

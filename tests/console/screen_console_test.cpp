@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -176,6 +177,21 @@ TEST(RedirectedOutput, LineEndsAreCarriageReturnLineFeedAndTheColumnIsItsOwn) {
   EXPECT_EQ(f.standardOutput(), std::string(41, 'a') + "\r\n" + std::string(40, 'b') + "\r\nx\r\ny   z\r\n" +
                                     std::string(100, 'c') + "\r\n");
   EXPECT_EQ(f.row(1), "");  // the display is not written
+}
+
+TEST(RedirectedOutput, ADeviceFailureEndsTheRunAtTheWriteThatMetIt) {
+  struct Case {
+    int error;
+    int status;  // -1: the run goes on
+  };
+  const Case cases[] = {{EIO, 255}, {ENOSPC, 255}, {EPIPE, -1}, {EBADF, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
+    f.devices().streams().failWritesWith(c.error);
+    EXPECT_EQ(testing::exitStatusOf([&] { printText(f.console(), "first line", ItemEnding::endLine); }), c.status);
+    EXPECT_EQ(f.console().termination.reported, c.status == 255 ? 57 : 0);
+  }
 }
 
 TEST(ScreenServices, BadArgumentsEndTheRunWithError5) {
