@@ -13,8 +13,6 @@ bool isDeviceFailure(int error) {
   return error == EIO || error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-constexpr std::size_t burstLimit = 4096;
-
 }  // namespace
 
 Console::Console(platform::Platform& devices)
@@ -24,15 +22,17 @@ Console::Console(platform::Platform& devices)
   statement.channel = &screen;
 }
 
-void Console::writeStandardOutput(std::string_view bytes) {
-  pendingOutput_.append(bytes);
-  if (pendingOutput_.size() >= burstLimit) flushStandardOutput();
+void Console::writeStandardOutput(std::string_view bytes) { pendingOutput_.append(bytes); }
+
+platform::StreamWriteResult Console::writePendingOutput() {
+  if (pendingOutput_.empty()) return {};
+  const platform::StreamWriteResult result = platform.streams.writeBytes(pendingOutput_);
+  pendingOutput_.clear();
+  return result;
 }
 
 void Console::flushStandardOutput() {
-  if (pendingOutput_.empty()) return;
-  const platform::StreamWriteResult result = platform.streams.writeBytes(pendingOutput_);
-  pendingOutput_.clear();
+  const platform::StreamWriteResult result = writePendingOutput();
   if (!result.ok() && isDeviceFailure(result.error)) {
     reportFatalError(*this, ErrorNumber::deviceIoError, statement.site);
   }
@@ -44,10 +44,7 @@ void Console::flushOutput() {
 }
 
 void Console::flushOutputQuietly() {
-  if (!pendingOutput_.empty()) {
-    platform.streams.writeBytes(pendingOutput_);
-    pendingOutput_.clear();
-  }
+  writePendingOutput();
   platform.display.flush();
 }
 

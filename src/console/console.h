@@ -53,7 +53,8 @@ class Console {
   KeyboardInput keys;
   TerminationState termination;
 
-  // Standard output is gathered a run of characters at a time.
+  // Standard output is gathered a run of characters at a time; the writer
+  // of the run flushes it.
   void writeStandardOutput(std::string_view bytes);
   // Writes what was gathered for standard output; a device failure behind it
   // ends the run.
@@ -65,6 +66,8 @@ class Console {
   void flushOutputQuietly();
 
  private:
+  platform::StreamWriteResult writePendingOutput();
+
   std::string pendingOutput_;
 };
 

@@ -8,14 +8,10 @@
 namespace tavir::console {
 namespace {
 
-void writeText(Console& console, std::string_view text) {
-  for (char c : text) console.screen.writeChar(static_cast<std::uint8_t>(c));
-}
-
 // The reply, typed after the prompt, with its row ended.
 std::string readReply(Console& console, std::string_view prompt, bool withQuestionMark) {
   console.screen.writeRun(prompt);
-  if (withQuestionMark) writeText(console, "? ");
+  if (withQuestionMark) console.screen.writeRun("? ");
   std::string reply = editLine(console);
   console.screen.newLine();
   if (!console.attachment.outputIsConsole && console.attachment.inputIsConsole) console.screen.writeCharOnScreen(13);
@@ -24,7 +20,7 @@ std::string readReply(Console& console, std::string_view prompt, bool withQuesti
 
 void askAgain(Console& console) {
   console.screen.newLine();
-  writeText(console, "Redo from start");
+  console.screen.writeRun("Redo from start");
   console.screen.newLine();
 }
 
@@ -47,7 +43,7 @@ float promptForNumber(Console& console, std::string_view prompt, std::source_loc
     const NumberItem item = readNumberItem(reply, 0);
     if (item.error) {
       console.screen.newLine();
-      writeText(console, errorText(*item.error));
+      console.screen.writeRun(errorText(*item.error));
     } else if (item.terminator.kind == Terminator::Kind::endOfReply) {
       return item.value;
     }

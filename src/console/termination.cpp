@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/keyboard_input.h"
+#include "console/output_statement.h"
 #include "console/system_console_output.h"
 
 namespace tavir::console {
@@ -28,8 +29,8 @@ void setFloatingPointEnvironment() {
 }
 
 [[noreturn]] void closeRun(Console& console) {
-  console.statement.channel = &console.screen;
-  console.statement.activeTemplate.reset();
+  // The statement in progress is abandoned where it stands.
+  endStatement(console);
   console.printer.close();
   TerminationState& state = console.termination;
   if (state.reported != 0 && console.attachment.inputIsConsole && console.attachment.outputIsConsole) {
@@ -72,9 +73,6 @@ void reportBreak(Console& console) {
 void reportFatalError(Console& console, ErrorNumber error, std::source_location site) {
   console.termination.reported = static_cast<std::uint16_t>(error);
   console.termination.exitStatus = 255;
-  // The statement in progress is abandoned where it stands.
-  console.statement.channel = &console.screen;
-  console.statement.activeTemplate.reset();
   std::string report;
   report += lineEnd;
   report += errorText(error);

@@ -49,13 +49,14 @@ LinuxPlatform::LinuxPlatform()
 LinuxPlatform::~LinuxPlatform() { close(); }
 
 void LinuxPlatform::close() {
+  if (closed_) return;
+  closed_ = true;
   if (renderer_) renderer_->giveBack();
   if (session_) session_->restore();
   if (ownsDisplayFd_) {
     ::close(displayFd_);
     ownsDisplayFd_ = false;
   }
-  renderer_.reset();
 }
 
 }  // namespace tavir::platform

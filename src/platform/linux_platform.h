@@ -28,8 +28,10 @@ class LinuxPlatform {
   void close();
 
  private:
-  int displayFd_ = -1;
+  bool closed_ = false;
+  // Set while displayFd_ is opened, so it comes first.
   bool ownsDisplayFd_ = false;
+  int displayFd_ = -1;
   std::unique_ptr<TerminalRenderer> renderer_;
   std::unique_ptr<TerminalSession> session_;
   std::unique_ptr<Display> display_;
