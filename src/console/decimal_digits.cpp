@@ -1,20 +1,70 @@
 #include "console/decimal_digits.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 
 namespace tavir::console {
 
 namespace {
 
 constexpr int kSignificantDigits = 16;
+constexpr std::uint64_t kTenToThe16 = 10'000'000'000'000'000ULL;
 
-// A float's exact decimal expansion has at most 112 significant digits (an odd 24-bit
-// significand times 5^149), so this many digits reproduce it exactly and rounding them
-// ourselves is a single, correct rounding.
-constexpr int kExactDigits = 120;
+using Unsigned128 = unsigned __int128;
+
+// A whole number of up to 192 bits, least significant limb first: wide enough for a 24-bit
+// significand times 5^60, the largest power of five a float's conversion needs.
+struct Wide {
+  std::array<std::uint64_t, 3> limb{};
+
+  bool bit(int at) const {
+    return ((limb[static_cast<std::size_t>(at / 64)] >> (at % 64)) & 1U) != 0;
+  }
+
+  // The 64 bits from bit `at` up; the bits above them must be zero.
+  std::uint64_t bitsFrom(int at) const {
+    const auto word = static_cast<std::size_t>(at / 64);
+    const int offset = at % 64;
+    std::uint64_t bits = limb[word] >> offset;
+    if (offset != 0 && word + 1 < limb.size()) bits |= limb[word + 1] << (64 - offset);
+    return bits;
+  }
+};
+
+constexpr Wide multiply(const Wide& wide, std::uint64_t factor) {
+  Wide product;
+  Unsigned128 carry = 0;
+  for (std::size_t i = 0; i < wide.limb.size(); ++i) {
+    const Unsigned128 step = static_cast<Unsigned128>(wide.limb[i]) * factor + carry;
+    product.limb[i] = static_cast<std::uint64_t>(step);
+    carry = step >> 64;
+  }
+  return product;
+}
+
+// Scales down to the smallest subnormal (2^-149, about 1.4e-45) need up to 10^60.
+constexpr int kLargestUpScale = 60;
+// Scales up to the largest float (about 3.4e38) need down to 10^-23.
+constexpr int kLargestDownScale = 23;
+
+constexpr std::array<Wide, kLargestUpScale + 1> kPowersOfFive = [] {
+  std::array<Wide, kLargestUpScale + 1> powers{};
+  powers[0].limb[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = multiply(powers[i - 1], 5);
+  return powers;
+}();
+
+constexpr std::array<Unsigned128, kLargestDownScale + 1> kPowersOfTen = [] {
+  std::array<Unsigned128, kLargestDownScale + 1> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+// floor(n * log10(2)); 78913 / 2^18 is close enough for every |n| below 1000.
+constexpr int floorLog10OfPowerOfTwo(int n) { return (n * 78913) >> 18; }
 
 }  // namespace
 
@@ -59,23 +109,68 @@ DecimalDigits roundToSignificantDigits(const DecimalDigits& value, int count) {
 DecimalDigits toDecimalDigits(float value) {
   if (value == 0.0F) return DecimalDigits{false, "0", 0};
 
-  // A float converts to double exactly, and the C library prints a double's exact
-  // expansion when asked for enough digits. Layout: d.ddd...de±x
-  std::array<char, kExactDigits + 16> text{};
-  std::snprintf(text.data(), text.size(), "%.*e", kExactDigits - 1,
-                static_cast<double>(std::fabs(value)));
-
-  DecimalDigits exact;
-  exact.negative = std::signbit(value);
-  exact.digits.reserve(kExactDigits);
-  const char* cursor = text.data();
-  for (; *cursor != 'e'; ++cursor) {
-    if (*cursor != '.') exact.digits += *cursor;
+  // magnitude = significand * 2^binaryExponent, exactly.
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t storedExponent = (bits >> 23) & 0xFFU;
+  std::uint64_t significand = bits & 0x7FFFFFU;
+  int binaryExponent = -149;
+  if (storedExponent != 0) {
+    significand |= 0x800000U;
+    binaryExponent = static_cast<int>(storedExponent) - 150;
   }
-  exact.exponent = std::atoi(cursor + 1) + 1;
-  while (exact.digits.back() == '0') exact.digits.pop_back();
 
-  return roundToSignificantDigits(exact, kSignificantDigits);
+  // The magnitude lies in [2^(top-1), 2^top); scale it by 10^scale into [10^15, 10^17).
+  const int top = std::bit_width(significand) + binaryExponent;
+  const int scale = kSignificantDigits - 1 - floorLog10OfPowerOfTwo(top - 1);
+
+  // floor(magnitude * 10^scale), and whether the dropped fraction is a half or more.
+  std::uint64_t scaled = 0;
+  bool halfOrMore = false;
+  if (scale >= 0) {
+    // magnitude * 10^scale = significand * 5^scale * 2^(binaryExponent + scale).
+    const Wide product = multiply(kPowersOfFive[static_cast<std::size_t>(scale)], significand);
+    const int shift = -(binaryExponent + scale);
+    if (shift <= 0) {
+      scaled = product.limb[0] << -shift;
+    } else {
+      scaled = product.bitsFrom(shift);
+      halfOrMore = product.bit(shift - 1);
+    }
+  } else {
+    // Here the magnitude is a whole number below 2^128.
+    const Unsigned128 whole = static_cast<Unsigned128>(significand) << binaryExponent;
+    const Unsigned128 divisor = kPowersOfTen[static_cast<std::size_t>(-scale)];
+    scaled = static_cast<std::uint64_t>(whole / divisor);
+    halfOrMore = 2 * (whole % divisor) >= divisor;
+  }
+
+  // Round half away from zero to 16 digits. With 17 digits the dropped digit alone decides,
+  // since `scaled` is already the floor.
+  int exponent = kSignificantDigits - scale;
+  std::uint64_t rounded = scaled;
+  if (scaled >= kTenToThe16) {
+    rounded = scaled / 10 + (scaled % 10 >= 5 ? 1 : 0);
+    ++exponent;
+  } else if (halfOrMore) {
+    ++rounded;
+  }
+  if (rounded == kTenToThe16) {
+    rounded = kTenToThe16 / 10;
+    ++exponent;
+  }
+
+  while (rounded % 10 == 0) rounded /= 10;
+  char text[kSignificantDigits];
+  int length = 0;
+  for (; rounded != 0; rounded /= 10) {
+    text[kSignificantDigits - 1 - length++] = static_cast<char>('0' + rounded % 10);
+  }
+
+  DecimalDigits result;
+  result.negative = std::signbit(value);
+  result.digits.assign(text + kSignificantDigits - length, static_cast<std::size_t>(length));
+  result.exponent = exponent;
+  return result;
 }
 
 }  // namespace tavir::console
