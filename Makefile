@@ -18,3 +18,11 @@ test: all
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Benchmarks live in their own build folder, configured with the option that adds them.
+BENCH_DIR ?= build-bench
+.PHONY: bench
+bench:
+	@test -f $(BENCH_DIR)/build.ninja || cmake -S . -B $(BENCH_DIR) -G Ninja -DTAVIR_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build $(BENCH_DIR) --target tavir_bench
+	./$(BENCH_DIR)/bench/tavir_bench
