@@ -44,9 +44,9 @@ constexpr Wide multiply(const Wide& wide, std::uint64_t factor) {
   return product;
 }
 
-// Scales down to the smallest subnormal (2^-149, about 1.4e-45) need up to 10^60.
+// The smallest subnormal (2^-149, about 1.4e-45) is scaled up by 10^60 at most, the largest
+// float (about 3.4e38) down by 10^23 at most.
 constexpr int kLargestUpScale = 60;
-// Scales up to the largest float (about 3.4e38) need down to 10^-23.
 constexpr int kLargestDownScale = 23;
 
 constexpr std::array<Wide, kLargestUpScale + 1> kPowersOfFive = [] {
