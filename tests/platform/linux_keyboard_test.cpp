@@ -70,14 +70,11 @@ class LinuxKeyboardTest : public ::testing::Test {
     master_ = -1;
   }
 
-  // The keyboard on the slave side; it counts the bells for dropped input.
-  LinuxKeyboard makeKeyboard() {
-    return LinuxKeyboard(slave_, [this] { ++dropped_; });
-  }
+  // The keyboard on the slave side.
+  LinuxKeyboard makeKeyboard() { return LinuxKeyboard(slave_); }
 
   int master_ = -1;
   int slave_ = -1;
-  int dropped_ = 0;
 };
 
 TEST_F(LinuxKeyboardTest, KeysComeInTheOrderTyped) {
@@ -94,7 +91,6 @@ TEST_F(LinuxKeyboardTest, KeysComeInTheOrderTyped) {
     EXPECT_EQ(key, expected[i]) << i;
   }
   EXPECT_EQ(keyboard.takeReadyKey(), std::nullopt);
-  EXPECT_EQ(dropped_, 0);
 }
 
 TEST_F(LinuxKeyboardTest, EscapeAloneResolvesAfterTheTimeoutAndKeepsTheNextKey) {
@@ -136,20 +132,14 @@ TEST_F(LinuxKeyboardTest, SequenceSplitAcrossReadsIsJoined) {
   EXPECT_EQ(keyboard.takeReadyKey(), std::nullopt);
   type("\x91");
   EXPECT_EQ(keyboard.waitKey(), chr(176));
-  EXPECT_EQ(dropped_, 0);
 }
 
-TEST_F(LinuxKeyboardTest, IdleReadyTestWaitsBrieflyAndAnswersNo) {
+TEST_F(LinuxKeyboardTest, IdleReadyTestAnswersNoAtOnce) {
   LinuxKeyboard keyboard = makeKeyboard();
-  for (int round = 0; round < 3; ++round) {
-    const Clock::time_point start = Clock::now();
-    EXPECT_EQ(keyboard.takeReadyKey(), std::nullopt);
-    const milliseconds took = since(start);
-    // Long enough that a polling loop does not spin; short enough that it
-    // does not lag.
-    EXPECT_GE(took, LinuxKeyboard::idleWait);
-    EXPECT_LT(took, milliseconds{40});
-  }
+  const Clock::time_point start = Clock::now();
+  for (int round = 0; round < 100; ++round) EXPECT_EQ(keyboard.takeReadyKey(), std::nullopt);
+  // A waiting ready test would take 100 times its wait.
+  EXPECT_LT(since(start), milliseconds{100});
 }
 
 TEST_F(LinuxKeyboardTest, ReadyTestAnswersAKeyTypedDuringItsWait) {
@@ -184,11 +174,12 @@ TEST_F(LinuxKeyboardTest, DiscardDropsDecodedKeysPendingBytesAndTheTerminalQueue
   EXPECT_EQ(keyboard.waitKey(), chr('A'));
 }
 
-TEST_F(LinuxKeyboardTest, InputWithoutAKeyRingsTheBellAndIsSkipped) {
+TEST_F(LinuxKeyboardTest, InputWithoutAGlyphArrivesAsTheUnknownKey) {
   LinuxKeyboard keyboard = makeKeyboard();
   type("\xe2\x82\xac\xff" "k");  // a euro sign, a byte that is never UTF-8, then k
+  EXPECT_EQ(keyboard.waitKey(), ext(scan::unknownSequence));
+  EXPECT_EQ(keyboard.waitKey(), ext(scan::unknownSequence));
   EXPECT_EQ(keyboard.waitKey(), chr('k'));
-  EXPECT_EQ(dropped_, 2);
 }
 
 TEST_F(LinuxKeyboardTest, SignalDuringTheWaitDoesNotLoseTheKey) {
