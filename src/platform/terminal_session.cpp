@@ -183,7 +183,8 @@ extern "C" void onWakeSignal(int signal) {
 }
 
 [[noreturn]] void onTerminate() {
-  giveTerminalBack(terminalEmergencyGiveBackSequence, false);
+  // The process ends by SIGABRT: typed-ahead keys go as at any signal end.
+  giveTerminalBack(terminalEmergencyGiveBackSequence, true);
   if (savedTerminate != nullptr) savedTerminate();
   std::abort();
 }
