@@ -172,11 +172,15 @@ TEST(TerminalRun, AFullyRedirectedRunInTheBackgroundFinishesAndLeavesTheScreenAl
   std::ofstream(keys, std::ios::binary) << "y\rDallas\r9\rd32\r97\rs ";
   // With tostop, any write to the terminal would stop the run.
   shell.run("stty tostop; " + std::string(TAVIR_BINARY) + " <" + keys + " >" + chart +
-            " & wait $!; echo \"status $?\"");
+            " & wait $!; echo \"st\"\"atus $?\"");
   TmuxSession& tmux = shell.session();
   ASSERT_TRUE(tmux.waitFor("status "));
-  std::vector<std::string> rows = tmux.screen();
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::vector<std::string> rows;
+  for (int i = 0; i < 250 && (rows.empty() || rows.back() != "$"); ++i) {  // until the next prompt
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    rows = tmux.screen();
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  }
   // The command line, the job's start and end, the status and the prompt:
   // nothing cleared, nothing drawn.
   ASSERT_GE(rows.size(), 4u);

@@ -166,8 +166,13 @@ TEST_P(TerminalSessionEnding, GivesTheTerminalBack) {
   char byte = 0;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1);
   EXPECT_EQ(settingsOf(pty.slave()).c_lflag & ICANON, 0u) << "the child had set raw mode";
-  // Keys typed ahead, never read by the child.
+  // Keys typed ahead, never read by the child; they must have reached the
+  // terminal's queue before the end.
   ASSERT_EQ(::write(pty.master(), "typed", 5), 5);
+  for (int i = 0, queuedAhead = 0; i < 200 && queuedAhead < 5; ++i) {
+    ::ioctl(pty.slave(), FIONREAD, &queuedAhead);
+    if (queuedAhead < 5) ::usleep(1000);
+  }
   ASSERT_EQ(::write(go[1], &byte, 1), 1);
   if (c.ending == Ending::signal) ::kill(child, c.signal);
 
