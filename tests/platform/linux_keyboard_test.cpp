@@ -1,5 +1,6 @@
 #include "platform/linux_keyboard.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pthread.h>
@@ -203,6 +204,36 @@ TEST_F(LinuxKeyboardTest, SignalDuringTheWaitDoesNotLoseTheKey) {
   typist.join();
   ::sigaction(SIGUSR1, &previous, nullptr);
   EXPECT_EQ(key, chr('q'));
+}
+
+TEST_F(LinuxKeyboardTest, AWakeDuringTheWaitIsServedAndTheWaitGoesOn) {
+  int wake[2];
+  ASSERT_EQ(::pipe2(wake, O_CLOEXEC | O_NONBLOCK), 0);
+  int wakes = 0;
+  LinuxKeyboard keyboard(slave_, wake[0], [&] { ++wakes; });
+  type("\x1b");  // a lone Esc still gets its deadline across a wake
+  std::thread resizer([&] {
+    std::this_thread::sleep_for(milliseconds{10});
+    ASSERT_EQ(::write(wake[1], "ww", 2), 2);
+  });
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(keyboard.waitKey(), chr(27));
+  EXPECT_GE(since(start), escapeTimeout);
+  resizer.join();
+  EXPECT_EQ(wakes, 1);  // both bytes taken by one wake
+
+  std::thread typist([&] {
+    std::this_thread::sleep_for(milliseconds{20});
+    ASSERT_EQ(::write(wake[1], "w", 1), 1);
+    std::this_thread::sleep_for(milliseconds{20});
+    ASSERT_EQ(::write(master_, "ab", 2), 2);
+  });
+  EXPECT_EQ(keyboard.waitKey(), chr('a'));
+  EXPECT_EQ(keyboard.waitKey(), chr('b'));
+  typist.join();
+  EXPECT_EQ(wakes, 2);
+  ::close(wake[0]);
+  ::close(wake[1]);
 }
 
 TEST_F(LinuxKeyboardTest, HangUpEndsTheRunAfterTheKeysAlreadyTyped) {

@@ -193,6 +193,33 @@ TEST_F(TerminalRendererTest, GiveBackPlacesTheCursorWhereOutputStoppedInTheSameW
   EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + esc + "[2;3H" + plain + "!"});
 }
 
+TEST_F(TerminalRendererTest, RepaintClearsAndDrawsTheWholeModelInOneBurst) {
+  renderer.setModel(&display);
+  display.putCells(1, 1, "top", 7);
+  display.putCells(3, 2, "ab", 0x1e);
+  display.putCells(3, 4, "c", 7);
+  display.putCells(25, 1, "keys", 7);
+  display.setCursor(3, 5);
+  display.showCursor(CursorShape::block);
+  flushed();
+
+  display.bell();
+  renderer.repaint({100, 30});
+  // Blanks in the default colours at a row's end are what the clear left.
+  const std::string frame = start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc + "[3;1H " + esc +
+                            "[0;93;44mab" + plain + "c" + esc + "[25;1Hkeys";
+  EXPECT_EQ(flushed(), std::vector<std::string>{frame + "\x07" + esc + "[3;5H" + esc + "[2 q" + show});
+
+  // Shrunk below the model: what fits, and every later burst is a repaint.
+  renderer.repaint({3, 3});
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc +
+                                                "[3;1H \x1b[0;93;44mab" + esc + "[3;3H" + esc + "[2 q" + show});
+  display.putCells(2, 1, "x", 7);
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc +
+                                                "[2;1Hx" + esc + "[3;1H \x1b[0;93;44mab" + esc + "[3;3H" +
+                                                esc + "[2 q" + show});
+}
+
 TEST(TerminalRendererAttributes, MapVgaColoursToSgr) {
   const struct {
     std::uint8_t attribute;
