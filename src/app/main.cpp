@@ -16,6 +16,10 @@ int main(int argc, char**) {
     return usageErrorStatus;
   }
   tavir::platform::LinuxPlatform platform;
+  if (const auto& refusal = platform.sizeRefusal()) {
+    tavir::platform::writeErrorLine(*refusal);
+    return 255;
+  }
   const int status = tavir::app::runProgram(platform.devices());
   platform.close();
   return status;

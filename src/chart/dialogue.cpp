@@ -32,13 +32,6 @@ constexpr std::array<std::string_view, 13> introduction = {
     "",
 };
 
-// Polls until a key arrives; nothing is echoed.
-std::string waitForKey(console::Console& con) {
-  std::string key;
-  while (key.empty()) key = console::pollKey(con);
-  return key;
-}
-
 }  // namespace
 
 void runDialogue(console::Console& con) {
@@ -58,14 +51,14 @@ void runDialogue(console::Console& con) {
 
     console::printText(con, "", ItemEnding::endLine);
     console::printText(con, " Ouput to [S]creen    or    Screen and [P]rinter ?", ItemEnding::stayOnLine);
-    state.lastKey = waitForKey(con);
+    state.lastKey = console::waitForKey(con);
     state.outputMode = (state.lastKey == "P" || state.lastKey == "p") ? OutputMode::screenAndPrinter
                                                                        : OutputMode::screenOnly;
 
     produceChart(con, state);
 
     console::printText(con, "  Press <SPACE BAR> to END, any other key for another", ItemEnding::stayOnLine);
-    state.lastKey = waitForKey(con);
+    state.lastKey = console::waitForKey(con);
     const bool printed = state.outputMode == OutputMode::screenAndPrinter;
     if (state.lastKey == " ") {
       if (printed) ejectPrinterPage(con);

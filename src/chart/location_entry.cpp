@@ -17,7 +17,7 @@ enum class EntryForm { decimal, degreesMinutesSeconds };
 
 EntryForm askEntryForm(console::Console& con) {
   for (;;) {
-    const std::string key = console::pollKey(con);
+    const std::string key = console::waitForKey(con);
     if (key == "D" || key == "d") return EntryForm::decimal;
     if (key == "M" || key == "m") return EntryForm::degreesMinutesSeconds;
   }

@@ -7,7 +7,9 @@ namespace tavir::console {
 
 bool keyWaiting(Console& console) {
   if (console.keys.holdingSlot) return true;
-  console.flushOutput();
+  // The display is left for the wait that follows a "no": a reply's echo,
+  // its cursor and the next prompt then leave in one burst.
+  console.flushStandardOutput();
   console.keys.holdingSlot = console.platform.keyboard.takeReadyKey();
   return console.keys.holdingSlot.has_value();
 }
@@ -26,17 +28,32 @@ void discardWaitingKeys(Console& console) {
   console.platform.keyboard.discardWaiting();
 }
 
-std::string pollKey(Console& console) {
-  if (!console.attachment.inputIsConsole) {
-    console.flushOutput();
-    const auto byte = console.platform.streams.readByte();
-    if (!byte) endProgram(console);
-    return std::string(1, static_cast<char>(*byte));
-  }
-  if (!keyWaiting(console)) return {};
-  const platform::KeyEvent key = takeKey(console);
+namespace {
+
+std::string keyText(platform::KeyEvent key) {
   if (key.characterCode != 0) return std::string(1, static_cast<char>(key.characterCode));
   return std::string{'\0', static_cast<char>(key.scanCode)};
+}
+
+std::string nextRedirectedByte(Console& console) {
+  console.flushOutput();
+  const auto byte = console.platform.streams.readByte();
+  if (!byte) endProgram(console);
+  return std::string(1, static_cast<char>(*byte));
+}
+
+}  // namespace
+
+std::string pollKey(Console& console) {
+  if (!console.attachment.inputIsConsole) return nextRedirectedByte(console);
+  console.flushOutput();
+  if (!keyWaiting(console)) return {};
+  return keyText(takeKey(console));
+}
+
+std::string waitForKey(Console& console) {
+  if (!console.attachment.inputIsConsole) return nextRedirectedByte(console);
+  return keyText(takeKey(console));
 }
 
 }  // namespace tavir::console

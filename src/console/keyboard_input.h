@@ -29,4 +29,9 @@ void discardWaitingKeys(Console& console);
 // standard input redirected it reads one byte, and ends the run at its end.
 std::string pollKey(Console& console);
 
+// The next key, waiting for it as long as it takes, in pollKey's form. The
+// wait costs nothing: it sleeps until a key arrives (a resize still repaints
+// meanwhile). With standard input redirected it reads one byte, as pollKey.
+std::string waitForKey(Console& console);
+
 }  // namespace tavir::console

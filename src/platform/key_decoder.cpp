@@ -17,9 +17,8 @@ constexpr std::uint8_t backspace = 8;
 
 KeyDecode decoded(KeyEvent key, std::size_t consumed) { return {Kind::key, key, consumed}; }
 KeyDecode needMore() { return {Kind::needMore, KeyEvent{}, 0}; }
-KeyDecode dropped(std::size_t consumed) { return {Kind::dropped, KeyEvent{}, consumed}; }
 KeyDecode escapeAlone() { return decoded(KeyEvent::character(escape), 1); }
-KeyDecode unknownSequence(std::size_t consumed) {
+KeyDecode unknownKey(std::size_t consumed) {
   return decoded(KeyEvent::extended(scan::unknownSequence), consumed);
 }
 
@@ -227,10 +226,10 @@ std::uint8_t altLetterScan(std::uint8_t letter) {
 
 // "ESC [ [ A" .. "ESC [ [ E": F1..F5 on the Linux console.
 KeyDecode decodeLinuxConsoleFunctionKey(std::string_view pending, bool timedOut) {
-  if (pending.size() == 3) return timedOut ? unknownSequence(3) : needMore();
+  if (pending.size() == 3) return timedOut ? unknownKey(3) : needMore();
   const std::uint8_t letter = byteAt(pending, 3);
   if (letter >= 'A' && letter <= 'E') return decoded(KeyEvent::extended(functionKeys[letter - 'A'].plain), 4);
-  return unknownSequence(isFinalByte(letter) ? 4 : 3);
+  return unknownKey(isFinalByte(letter) ? 4 : 3);
 }
 
 // Bytes after "ESC [": parameters and intermediates up to a final byte.
@@ -247,10 +246,10 @@ KeyDecode decodeCsi(std::string_view pending, bool timedOut) {
     }
     if (!isParameterByte(b) && !isIntermediateByte(b)) {
       // A byte no sequence holds: the sequence was cut off before it.
-      return i == 2 ? escapeAlone() : unknownSequence(i);
+      return i == 2 ? escapeAlone() : unknownKey(i);
     }
   }
-  return timedOut ? unknownSequence(pending.size()) : needMore();
+  return timedOut ? unknownKey(pending.size()) : needMore();
 }
 
 // Bytes after "ESC O": an optional modifier and a final byte. "ESC O"
@@ -264,9 +263,9 @@ KeyDecode decodeSs3(std::string_view pending, bool timedOut) {
       const auto key = ss3Key(pending.substr(2, i - 2), b);
       return decoded(key.value_or(KeyEvent::extended(scan::unknownSequence)), i + 1);
     }
-    if (!isParameterByte(b)) return i == 2 ? altO : unknownSequence(i);
+    if (!isParameterByte(b)) return i == 2 ? altO : unknownKey(i);
   }
-  return timedOut ? unknownSequence(pending.size()) : needMore();
+  return timedOut ? unknownKey(pending.size()) : needMore();
 }
 
 KeyDecode decodeEscape(std::string_view pending, bool timedOut) {
@@ -301,18 +300,18 @@ KeyDecode decodeUtf8(std::string_view pending, bool timedOut) {
     if (lead == 0xF0) secondLow = 0x90;
     if (lead == 0xF4) secondHigh = 0x8F;
   } else {
-    return dropped(1);
+    return unknownKey(1);
   }
   for (std::size_t i = 1; i < length; ++i) {
-    if (i >= pending.size()) return timedOut ? dropped(1) : needMore();
+    if (i >= pending.size()) return timedOut ? unknownKey(1) : needMore();
     const std::uint8_t b = byteAt(pending, i);
     const std::uint8_t low = i == 1 ? secondLow : 0x80;
     const std::uint8_t high = i == 1 ? secondHigh : 0xBF;
-    if (b < low || b > high) return dropped(1);
+    if (b < low || b > high) return unknownKey(1);
     codePoint = (codePoint << 6) | (b & 0x3F);
   }
   if (const auto code = cp437FromCodePoint(codePoint)) return decoded(KeyEvent::character(*code), length);
-  return dropped(length);
+  return unknownKey(length);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@ struct KeyDecode {
     key,       // `key` was decoded from the first `consumed` bytes
     needMore,  // the bytes may be the start of a key: wait for more bytes,
                // or until escapeTimeout has passed since the first of them
-    dropped,   // the first `consumed` bytes give no key; the user hears a bell
   };
   Kind kind = Kind::needMore;
   KeyEvent key{};
@@ -28,9 +27,12 @@ struct KeyDecode {
 // Decodes the first key of `pending`, the bytes received and not yet
 // decoded; `sinceFirstByte` is the time since the first of them arrived.
 // Terminal sequences (xterm, VT220, rxvt, Linux console) become the PC's
-// extended keys; typed UTF-8 becomes the PC character with that glyph.
+// extended keys; typed UTF-8 becomes the PC character with that glyph. A
+// character with no PC glyph (a euro sign, an emoji) and each byte that is
+// not valid UTF-8 become the unknown extended key, as an unknown sequence
+// does: the input is never lost without a trace.
 // Once escapeTimeout has passed, the answer for non-empty input is never
-// needMore, and key or dropped always consume at least one byte.
+// needMore, and a key always consumes at least one byte.
 KeyDecode decodeKey(std::string_view pending, std::chrono::milliseconds sinceFirstByte);
 
 }  // namespace tavir::platform

@@ -45,7 +45,8 @@ inline constexpr std::uint8_t ctrlHome = 119;
 inline constexpr std::uint8_t f11 = 133;
 inline constexpr std::uint8_t f12 = 134;
 // Alt with a letter: the scan code of the letter's key (Alt-Q 16 ... Alt-M 50).
-// A terminal sequence the decoder does not know becomes this extended key.
+// A terminal sequence the decoder does not know, a typed character with no PC
+// glyph and a byte that is not UTF-8 each become this extended key.
 inline constexpr std::uint8_t unknownSequence = 255;
 }  // namespace scan
 

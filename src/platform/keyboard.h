@@ -10,10 +10,9 @@ namespace tavir::platform {
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
-  // Takes the next key if one is ready; never blocks for a key (a real
-  // terminal may wait a few milliseconds so that polling loops stay idle).
+  // Takes the next key if one is ready; never waits.
   virtual std::optional<KeyEvent> takeReadyKey() = 0;
-  // Waits for the next key.
+  // Waits for the next key, idle until it comes.
   virtual KeyEvent waitKey() = 0;
   // Drops every key that is waiting.
   virtual void discardWaiting() = 0;

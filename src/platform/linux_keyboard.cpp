@@ -38,18 +38,13 @@ int pollTimeout(std::optional<milliseconds> timeout) {
 
 }  // namespace
 
-LinuxKeyboard::LinuxKeyboard(int fd, std::function<void()> onDroppedInput)
-    : fd_(fd), onDroppedInput_(std::move(onDroppedInput)) {}
+LinuxKeyboard::LinuxKeyboard(int fd, int wakeFd, std::function<void()> onWake)
+    : fd_(fd), wakeFd_(wakeFd), onWake_(std::move(onWake)) {}
 
 std::optional<KeyEvent> LinuxKeyboard::takeReadyKey() {
   if (auto key = popKey()) return key;
   readInput(milliseconds{0});
   decodePending();
-  if (keys_.empty() && !inputEnded_) {
-    const milliseconds wait = pending_.empty() ? idleWait : std::min(idleWait, timeToDeadline());
-    readInput(wait);
-    decodePending();
-  }
   if (keys_.empty() && inputEnded_) endOnHangUp();
   return popKey();
 }
@@ -72,19 +67,28 @@ void LinuxKeyboard::discardWaiting() {
   (void)::tcflush(fd_, TCIFLUSH);
 }
 
+void LinuxKeyboard::serviceWake() {
+  char bytes[64];
+  while (::read(wakeFd_, bytes, sizeof bytes) > 0) {
+  }
+  if (onWake_) onWake_();
+}
+
 void LinuxKeyboard::readInput(std::optional<milliseconds> timeout) {
   const Clock::time_point deadline = Clock::now() + timeout.value_or(milliseconds{0});
-  pollfd request{fd_, POLLIN, 0};
+  // A negative descriptor is skipped by poll.
+  pollfd requests[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
   for (;;) {
-    const int ready = ::poll(&request, 1, pollTimeout(timeout));
+    const int ready = ::poll(requests, 2, pollTimeout(timeout));
     if (ready == 0) return;
-    if (ready > 0) break;
-    if (errno != EINTR) {
+    if (ready < 0 && errno != EINTR) {
       inputEnded_ = true;
       return;
     }
-    // A signal cut the wait short: wait out the rest.
-    if (timeout) timeout = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+    if (ready > 0 && (requests[1].revents & POLLIN) != 0) serviceWake();
+    if (ready > 0 && requests[0].revents != 0) break;
+    // A signal or a wake cut the wait short: wait out the rest.
+    if (timeout) timeout = std::max(milliseconds{0}, std::chrono::ceil<milliseconds>(deadline - Clock::now()));
   }
   // Ready also covers hang-up and errors, which the read reports.
   char buffer[256];
@@ -108,11 +112,7 @@ void LinuxKeyboard::decodePending() {
         inputEnded_ ? escapeTimeout : std::chrono::duration_cast<milliseconds>(now - arrivals_.front());
     const KeyDecode decode = decodeKey(pending_, since);
     if (decode.kind == KeyDecode::Kind::needMore) return;
-    if (decode.kind == KeyDecode::Kind::key) {
-      keys_.push_back(decode.key);
-    } else if (onDroppedInput_) {
-      onDroppedInput_();
-    }
+    keys_.push_back(decode.key);
     pending_.erase(0, decode.consumed);
     arrivals_.erase(arrivals_.begin(), arrivals_.begin() + static_cast<std::ptrdiff_t>(decode.consumed));
   }

@@ -17,11 +17,15 @@ namespace tavir::platform {
 // When the terminal is gone (end of input, or a read error), keys already
 // read are still delivered; after them the process ends as a hang-up ends
 // it, by SIGHUP, since no one is left to answer.
+//
+// Waiting costs nothing: waitKey blocks in poll(2) with no timeout, except
+// for the short deadline of a lone Esc. The wait also watches a wake
+// descriptor (the terminal session's wake pipe): when it becomes readable,
+// it is emptied and `onWake` runs (a resize or a continue repaints), and the
+// wait goes on.
 class LinuxKeyboard final : public Keyboard {
  public:
-  // `onDroppedInput` is called for input that gives no key (a character
-  // with no PC glyph, invalid UTF-8), to sound the bell.
-  LinuxKeyboard(int fd, std::function<void()> onDroppedInput);
+  explicit LinuxKeyboard(int fd, int wakeFd = -1, std::function<void()> onWake = {});
 
   LinuxKeyboard(const LinuxKeyboard&) = delete;
   LinuxKeyboard& operator=(const LinuxKeyboard&) = delete;
@@ -29,10 +33,6 @@ class LinuxKeyboard final : public Keyboard {
   std::optional<KeyEvent> takeReadyKey() override;
   KeyEvent waitKey() override;
   void discardWaiting() override;
-
-  // How long takeReadyKey waits for input when none is there, so that a
-  // polling loop stays idle.
-  static constexpr std::chrono::milliseconds idleWait{10};
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -45,8 +45,11 @@ class LinuxKeyboard final : public Keyboard {
   std::chrono::milliseconds timeToDeadline() const;
   std::optional<KeyEvent> popKey();
 
+  void serviceWake();
+
   int fd_;
-  std::function<void()> onDroppedInput_;
+  int wakeFd_;
+  std::function<void()> onWake_;
   std::deque<KeyEvent> keys_;
   std::string pending_;
   std::deque<Clock::time_point> arrivals_;  // one per byte of pending_

@@ -3,16 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "platform/terminal_size.h"
 
 namespace tavir::platform {
 namespace {
 
+// The PC's usual text mode; a taller terminal gives a taller text mode.
 constexpr TerminalSize usualSize{80, 25};
-// Below this the text view and the key label row have no room.
-constexpr TerminalSize smallestSize{8, 3};
 
 int openDisplay(bool& owned) {
   owned = false;
@@ -22,37 +19,61 @@ int openDisplay(bool& owned) {
   return tty;
 }
 
-TerminalSize displaySize(int fd) {
-  const std::optional<TerminalSize> size = fd >= 0 ? terminalSize(fd) : std::nullopt;
-  if (!size || size->columns <= 0 || size->rows <= 0) return usualSize;
-  return {std::max(size->columns, smallestSize.columns), std::max(size->rows, smallestSize.rows)};
-}
-
 }  // namespace
 
-LinuxPlatform::LinuxPlatform()
-    : displayFd_(openDisplay(ownsDisplayFd_)),
-      printer_({"/dev/lp0", "/dev/usb/lp0"}) {
-  const TerminalSize size = displaySize(displayFd_);
+LinuxPlatform::LinuxPlatform() : printer_({"/dev/lp0", "/dev/usb/lp0"}) {
+  const bool keyboardIsTerminal = ::isatty(STDIN_FILENO) == 1;
+  // With both standard streams redirected the terminal is never opened,
+  // changed or written to: the display lives in memory only.
+  const bool usesTerminal = keyboardIsTerminal || ::isatty(STDOUT_FILENO) == 1;
+  if (usesTerminal) displayFd_ = openDisplay(ownsDisplayFd_);
+
+  TerminalSize size = usualSize;
+  if (const auto found = displayFd_ >= 0 ? terminalSize(displayFd_) : std::nullopt) {
+    if (found->columns < usualSize.columns || found->rows < usualSize.rows) {
+      refusal_ = "the terminal is " + std::to_string(found->columns) + "x" + std::to_string(found->rows) +
+                 "; it needs at least " + std::to_string(usualSize.columns) + " columns and " +
+                 std::to_string(usualSize.rows) + " rows";
+      return;
+    }
+    size.rows = found->rows;
+  }
   if (displayFd_ >= 0) renderer_ = std::make_unique<TerminalRenderer>(displayFd_, size.columns, size.rows);
   // Raw mode on the keyboard's terminal; with standard input redirected, on
   // the display's, so that stray typing does not echo into the drawing.
-  const int keyboardFd = ::isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
+  const int keyboardFd = keyboardIsTerminal ? STDIN_FILENO : -1;
   const int rawFd = keyboardFd >= 0 ? keyboardFd : displayFd_;
+  // The handlers are installed even when no terminal is used: an ending
+  // signal must still run the ending-signal action.
   session_ = std::make_unique<TerminalSession>(rawFd, displayFd_);
   session_->begin();
   display_ = std::make_unique<Display>(size.columns, size.rows, renderer_.get());
-  keyboard_ = std::make_unique<LinuxKeyboard>(keyboardFd, [this] { display_->bell(); });
+  if (renderer_) {
+    renderer_->setModel(display_.get());
+    renderer_->setBeforeFlush([this] { serviceTerminal(); });
+  }
+  keyboard_ = std::make_unique<LinuxKeyboard>(keyboardFd, session_->wakeFd(), [this] {
+    serviceTerminal();
+    display_->flush();
+  });
   devices_ = std::make_unique<Platform>(Platform{*display_, *keyboard_, streams_, printer_, system_});
 }
 
 LinuxPlatform::~LinuxPlatform() { close(); }
 
+void LinuxPlatform::serviceTerminal() {
+  if (!session_->takeEvents() || !renderer_) return;
+  // A stopped process misses SIGWINCH: the size is read again either way.
+  renderer_->repaint(terminalSize(displayFd_).value_or(TerminalSize{display_->width(), display_->height()}));
+}
+
 void LinuxPlatform::close() {
   if (closed_) return;
   closed_ = true;
-  if (renderer_) renderer_->giveBack();
-  if (session_) session_->restore();
+  // The renderer's last burst carries the give-back sequence.
+  const bool givenBack = renderer_ && session_ && session_->ownsTerminal();
+  if (givenBack) renderer_->giveBack();
+  if (session_) session_->restore(!givenBack);
   if (ownsDisplayFd_) {
     ::close(displayFd_);
     ownsDisplayFd_ = false;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/display.h"
 #include "platform/linux_keyboard.h"
@@ -13,8 +15,14 @@
 namespace tavir::platform {
 
 // The real devices of one run on a Linux terminal. The display draws on
-// standard output when it is a terminal, else on the controlling terminal,
-// else only in memory; the keyboard is standard input when it is a terminal.
+// standard output when it is a terminal, else on the controlling terminal;
+// with both standard streams redirected, only in memory. The keyboard is
+// standard input when it is a terminal.
+//
+// The display is always 80 columns wide; it has the terminal's rows, 25 or
+// more. A smaller terminal is refused before anything is drawn or changed;
+// a size that cannot be read counts as 80x25. A resize, or a continue after
+// a stop, repaints the whole display from the model.
 class LinuxPlatform {
  public:
   LinuxPlatform();
@@ -22,13 +30,21 @@ class LinuxPlatform {
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
+  // Why the terminal cannot be used ("the terminal is 70x25; ..."), when it
+  // is too small; then nothing else is set up and devices() must not be used.
+  const std::optional<std::string>& sizeRefusal() const { return refusal_; }
+
   Platform& devices() { return *devices_; }
 
   // Gives the terminal back as it was; safe to repeat.
   void close();
 
  private:
+  // Takes the session's events; repaints after a resize or a continue.
+  void serviceTerminal();
+
   bool closed_ = false;
+  std::optional<std::string> refusal_;
   // Set while displayFd_ is opened, so it comes first.
   bool ownsDisplayFd_ = false;
   int displayFd_ = -1;

@@ -17,17 +17,22 @@ constexpr std::string_view blockCursor = "\x1b[2 q";
 constexpr std::string_view underlineCursor = "\x1b[4 q";
 constexpr std::string_view resetScrollRegion = "\x1b[r";
 constexpr std::string_view index = "\x1b" "D";
+constexpr std::string_view eraseLine = "\x1b[2K";
+constexpr std::string_view clearWholeScreen = "\x1b[H\x1b[2J";
+constexpr std::uint8_t defaultColours = 7;
 
 // ANSI colour number for each VGA colour 0..7.
 constexpr std::array<int, 8> ansiForVga = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(int fd, int width, int height) : fd_(fd), width_(width), height_(height) {}
+TerminalRenderer::TerminalRenderer(int fd, int width, int height)
+    : fd_(fd), width_(width), height_(height), visibleColumns_(width), visibleRows_(height) {}
 
 std::string_view TerminalRenderer::giveBackSequence() { return terminalGiveBackSequence; }
 
 std::string TerminalRenderer::sgrForAttribute(std::uint8_t attribute) {
+  if (attribute == defaultColours) return "\x1b[0m";
   const int foreground = ((attribute & 0x08) != 0 ? 90 : 30) + ansiForVga[attribute & 0x07];
   const int background = 40 + ansiForVga[(attribute >> 4) & 0x07];
   return "\x1b[0;" + std::to_string(foreground) + ";" + std::to_string(background) + "m";
@@ -61,6 +66,10 @@ void TerminalRenderer::setAttribute(std::uint8_t attribute) {
 
 void TerminalRenderer::cellsChanged(int row, int column, std::string_view bytes, std::uint8_t attribute) {
   if (row < 1 || row > height_ || column < 1 || column > width_) return;
+  if (shrunk()) {
+    repaintPending_ = true;
+    return;
+  }
   bytes = bytes.substr(0, std::min(bytes.size(), static_cast<std::size_t>(width_ - column + 1)));
   if (bytes.empty()) return;
   hideCursorForDrawing();
@@ -80,6 +89,11 @@ void TerminalRenderer::cellsChanged(int row, int column, std::string_view bytes,
 void TerminalRenderer::writeBlankRow(int row, std::uint8_t attribute) {
   moveTo(row, 1);
   setAttribute(attribute);
+  if (attribute == defaultColours) {
+    // Erased cells are blanks in the default colours; the cursor stays.
+    buffer_.append(eraseLine);
+    return;
+  }
   buffer_.append(static_cast<std::size_t>(width_), ' ');
   terminalColumn_.reset();
 }
@@ -88,6 +102,10 @@ void TerminalRenderer::rowsScrolledUp(int top, int bottom, std::uint8_t attribut
   top = std::max(top, 1);
   bottom = std::min(bottom, height_);
   if (top > bottom) return;
+  if (shrunk()) {
+    repaintPending_ = true;
+    return;
+  }
   hideCursorForDrawing();
   if (top < bottom) {
     buffer_.append("\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r");
@@ -109,6 +127,10 @@ void TerminalRenderer::rowsBlanked(int top, int bottom, std::uint8_t attribute) 
   top = std::max(top, 1);
   bottom = std::min(bottom, height_);
   if (top > bottom) return;
+  if (shrunk()) {
+    repaintPending_ = true;
+    return;
+  }
   hideCursorForDrawing();
   for (int row = top; row <= bottom; ++row) writeBlankRow(row, attribute);
 }
@@ -126,7 +148,8 @@ void TerminalRenderer::bell() {
 }
 
 void TerminalRenderer::placeVisibleCursor() {
-  moveTo(std::clamp(cursorRow_, 1, height_), std::clamp(cursorColumn_, 1, width_));
+  moveTo(std::clamp(cursorRow_, 1, std::min(height_, visibleRows_)),
+         std::clamp(cursorColumn_, 1, std::min(width_, visibleColumns_)));
   if (terminalCursorShape_ != cursorShape_) {
     buffer_.append(cursorShape_ == CursorShape::block ? blockCursor : underlineCursor);
     terminalCursorShape_ = cursorShape_;
@@ -137,11 +160,55 @@ void TerminalRenderer::placeVisibleCursor() {
   }
 }
 
+void TerminalRenderer::repaint(TerminalSize terminal) {
+  visibleColumns_ = terminal.columns > 0 ? terminal.columns : width_;
+  visibleRows_ = terminal.rows > 0 ? terminal.rows : height_;
+  repaintPending_ = true;
+}
+
+void TerminalRenderer::drawFrame() {
+  repaintPending_ = false;
+  // Bells already asked for still sound; every drawing before is redone.
+  const auto bells = static_cast<std::size_t>(std::count(buffer_.begin(), buffer_.end(), '\x07'));
+  buffer_.clear();
+  forgetTerminalState();
+  started_ = false;
+  hideCursorForDrawing();
+  setAttribute(defaultColours);
+  buffer_.append(clearWholeScreen);
+  terminalRow_ = 1;
+  terminalColumn_ = 1;
+  if (model_ != nullptr) {
+    const int rows = std::min(height_, visibleRows_);
+    const int columns = std::min(width_, visibleColumns_);
+    for (int row = 1; row <= rows; ++row) {
+      // Trailing blanks in the default colours are what the clear left.
+      int last = columns;
+      while (last >= 1 && model_->cell(row, last) == Display::Cell{' ', defaultColours}) --last;
+      if (last == 0) continue;
+      moveTo(row, 1);
+      for (int column = 1; column <= last; ++column) {
+        const Display::Cell cell = model_->cell(row, column);
+        setAttribute(cell.attribute);
+        buffer_.append(cp437Glyph(cell.character));
+      }
+      if (last + 1 > columns) {
+        terminalColumn_.reset();
+      } else {
+        terminalColumn_ = last + 1;
+      }
+    }
+  }
+  buffer_.append(bells, '\x07');
+}
+
 void TerminalRenderer::flush() {
+  if (beforeFlush_) beforeFlush_();
+  if (repaintPending_) drawFrame();
   if (cursorVisible_) {
     startIfNeeded();
     placeVisibleCursor();
-  } else if (terminalCursorVisible_ != false) {
+  } else if (terminalCursorVisible_ != false && !buffer_.empty()) {
     hideCursorForDrawing();
   }
   if (buffer_.empty()) return;
@@ -166,7 +233,8 @@ void TerminalRenderer::forgetTerminalState() {
 
 void TerminalRenderer::giveBack() {
   if (started_) {
-    moveTo(std::clamp(cursorRow_, 1, height_), std::clamp(cursorColumn_, 1, width_));
+    moveTo(std::clamp(cursorRow_, 1, std::min(height_, visibleRows_)),
+           std::clamp(cursorColumn_, 1, std::min(width_, visibleColumns_)));
   }
   buffer_.append(terminalGiveBackSequence);
   const int error = writeAll(fd_, buffer_);

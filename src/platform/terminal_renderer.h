@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/display.h"
+#include "platform/terminal_size.h"
 
 namespace tavir::platform {
 
@@ -21,12 +23,22 @@ namespace tavir::platform {
 // byte is sent as its PC glyph in UTF-8, so cell data never reaches the
 // terminal as a control code.
 //
-// Colours: the VGA attribute byte's low nibble is the foreground, bits 4..6
-// the background, bit 7 (blink) is ignored. VGA colour order (black, blue,
-// green, cyan, red, magenta, brown, light grey) is mapped to the ANSI order;
-// foregrounds 0..7 use SGR 30..37, the bright ones 8..15 use 90..97,
-// backgrounds use 40..47. Every attribute change is sent in full, starting
-// with 0, so attribute 7 is "ESC[0;37;40m".
+// Colours: attribute 7, light grey on black, the only one the program uses,
+// is the terminal's own default colours ("ESC[0m"), so the drawing follows the
+// user's theme and leaves no painted cells behind. Blank rows in it go out
+// as erase sequences. For other attributes the VGA byte's low nibble is the
+// foreground, bits 4..6 the background, bit 7 (blink) is ignored. VGA colour
+// order (black, blue, green, cyan, red, magenta, brown, light grey) is mapped
+// to the ANSI order; foregrounds 0..7 use SGR 30..37, the bright ones 8..15
+// use 90..97, backgrounds use 40..47. Every attribute change is sent in full,
+// starting with 0.
+//
+// A cursor hidden between two bursts stays shown until the next drawing: the
+// hide goes out with it, so a reply's cursor costs no write of its own.
+//
+// Repaint: the whole model in one burst, after a resize or a continue. The
+// terminal may have shrunk below the model: then only the rows and columns
+// that fit are drawn, from the top left, and every later burst is a repaint.
 class TerminalRenderer final : public DisplaySink {
  public:
   // `fd` is the terminal to draw on, with the Display's own size.
@@ -38,6 +50,14 @@ class TerminalRenderer final : public DisplaySink {
   void cursorChanged(int row, int column, bool visible, CursorShape shape) override;
   void bell() override;
   void flush() override;
+
+  // The model a repaint draws; set once the Display exists.
+  void setModel(const Display* model) { model_ = model; }
+  // Called at the start of every flush; it may ask for a repaint.
+  void setBeforeFlush(std::function<void()> beforeFlush) { beforeFlush_ = std::move(beforeFlush); }
+  // The next flush clears the whole terminal, now of `terminal`'s size, and
+  // draws the model again: every row, then the cursor and its shape.
+  void repaint(TerminalSize terminal);
 
   // Ends the run on the terminal, in one write: what is still gathered, the
   // cursor placed where the model has it (column width at most), then the
@@ -63,11 +83,19 @@ class TerminalRenderer final : public DisplaySink {
   void writeBlankRow(int row, std::uint8_t attribute);
   void placeVisibleCursor();
   void forgetTerminalState();
+  bool shrunk() const { return visibleColumns_ < width_ || visibleRows_ < height_; }
+  void drawFrame();
 
   int fd_;
   int width_;
   int height_;
   std::string buffer_;
+  const Display* model_ = nullptr;
+  std::function<void()> beforeFlush_;
+  // The part of the model the terminal shows.
+  int visibleColumns_;
+  int visibleRows_;
+  bool repaintPending_ = false;
 
   // Belief of the terminal; empty means unknown.
   bool started_ = false;

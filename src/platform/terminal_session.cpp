@@ -1,5 +1,6 @@
 #include "platform/terminal_session.h"
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -8,32 +9,43 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/ending_signal_hook.h"
 #include "platform/fd_io.h"
 #include "platform/terminal_give_back.h"
 
 namespace tavir::platform {
 namespace {
 
-// Signals that end the process by request: given back to the default action
-// and raised again once the terminal is restored. Left alone when the run
-// started with them ignored (nohup).
-constexpr int endingSignals[] = {SIGTERM, SIGHUP};
+// Signals whose default action ends the process at someone's request: given
+// back to the default action and raised again once the terminal is restored.
+// The real-time signals join them at run time (SIGRTMIN is not a constant).
+constexpr int requestSignals[] = {SIGTERM, SIGHUP,  SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
+                                  SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSTKFLT};
 // Signals a bug raises: their earlier handler (a sanitizer's, or the default)
 // takes over once the terminal is restored.
-constexpr int faultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int faultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+constexpr int stopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+// Signals that only wake the main flow.
+constexpr int wakeSignals[] = {SIGWINCH, SIGCONT};
 
 // Process-wide because the signal handlers need it. Written only while no
 // session is live; `live` is set last and cleared first.
 std::atomic<bool> live{false};
+// The terminal was given back for a stop and is to be taken again.
+std::atomic<bool> suspended{false};
+std::atomic<bool> resizePending{false};
+std::atomic<bool> continuePending{false};
 bool sessionInstalled = false;
 bool rawModeSet = false;
 int sessionTerminalFd = -1;
 int sessionDisplayFd = -1;
+int wakePipe[2] = {-1, -1};
 termios originalSettings{};
-struct sigaction savedEnding[std::size(endingSignals)]{};
-bool endingInstalled[std::size(endingSignals)]{};
-struct sigaction savedFault[std::size(faultSignals)]{};
-struct sigaction savedPipe{};
+termios rawSettings{};
+
+enum class Role { untouched, request, fault, stop, wake, ignore };
+Role roles[_NSIG]{};
+struct sigaction saved[_NSIG]{};
 std::terminate_handler savedTerminate = nullptr;
 bool atExitRegistered = false;
 
@@ -42,47 +54,142 @@ void putSettingsBack(int fd, const termios& settings) {
   }
 }
 
-// Async-signal-safe: tcsetattr, write and poll only. Runs at most once per
-// session, whichever end comes first.
-void giveTerminalBack(std::string_view sequence) {
+bool inForeground() { return ::tcgetpgrp(sessionTerminalFd) == ::getpgrp(); }
+
+void wakeMainFlow() {
+  const char byte = 0;
+  // The pipe is non-blocking: a full pipe already wakes the wait.
+  if (wakePipe[1] >= 0) (void)!::write(wakePipe[1], &byte, 1);
+}
+
+// Async-signal-safe: tcsetattr, tcflush, write and poll only. Runs at most
+// once per taking of the terminal, whichever end comes first. The handlers
+// run with SIGTTOU blocked, so a give-back from the background does not stop
+// the process.
+void giveTerminalBack(std::string_view sequence, bool discardTypedAhead) {
   if (!live.exchange(false)) return;
   const int savedErrno = errno;
-  if (rawModeSet) putSettingsBack(sessionTerminalFd, originalSettings);
+  if (rawModeSet) {
+    putSettingsBack(sessionTerminalFd, originalSettings);
+    if (discardTypedAhead) (void)::tcflush(sessionTerminalFd, TCIFLUSH);
+  }
   if (sessionDisplayFd >= 0) writeAll(sessionDisplayFd, sequence);
   errno = savedErrno;
 }
 
-extern "C" void onEndingSignal(int signal) {
-  giveTerminalBack(terminalEmergencyGiveBackSequence);
+struct sigaction handlerOf(int signal) {
+  struct sigaction current {};
+  ::sigaction(signal, nullptr, &current);
+  return current;
+}
+
+void setDefault(int signal) {
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
   ::sigaction(signal, &fallback, nullptr);
+}
+
+void setMasked(int signal, int how) {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(how, &only, nullptr);
+}
+
+// Stops the process by `signal` until it is continued. The kernel discards
+// a stop signal in an orphaned process group; SIGSTOP then stops it all the
+// same. Runs inside a handler that blocks every signal.
+void stopUntilContinued(int signal) {
+  // Forget an earlier continue, so that a pending SIGCONT afterwards tells
+  // that this stop happened.
+  struct sigaction ours = handlerOf(SIGCONT);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGCONT, &ignore, nullptr);
+  ::sigaction(SIGCONT, &ours, nullptr);
+
+  const struct sigaction stopHandler = handlerOf(signal);
+  setDefault(signal);
+  setMasked(signal, SIG_UNBLOCK);
+  ::raise(signal);
+  setMasked(signal, SIG_BLOCK);
+  sigset_t pending;
+  sigemptyset(&pending);
+  ::sigpending(&pending);
+  if (!sigismember(&pending, SIGCONT)) ::raise(SIGSTOP);
+  ::sigaction(signal, &stopHandler, nullptr);
+}
+
+// A process that gave the terminal back for a stop waits, stopped, until it
+// is in the foreground again.
+void stopWhileInBackground() {
+  while (suspended.load() && !inForeground()) stopUntilContinued(SIGTTOU);
+}
+
+extern "C" void onRequestSignal(int signal) {
+  giveTerminalBack(terminalEmergencyGiveBackSequence, true);
+  runEndingSignalHook();
+  setDefault(signal);
   // Blocked while this handler runs; delivered, with the default action, as
   // soon as it returns.
   ::raise(signal);
 }
 
 extern "C" void onFaultSignal(int signal, siginfo_t* info, void*) {
-  giveTerminalBack(terminalEmergencyGiveBackSequence);
-  for (std::size_t i = 0; i < std::size(faultSignals); ++i) {
-    if (faultSignals[i] != signal) continue;
-    struct sigaction previous = savedFault[i];
-    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
-    ::sigaction(signal, &previous, nullptr);
-  }
+  giveTerminalBack(terminalEmergencyGiveBackSequence, true);
+  runEndingSignalHook();
+  struct sigaction previous = saved[signal];
+  if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
+  ::sigaction(signal, &previous, nullptr);
   // A real fault happens again when the instruction is retried and reaches
   // the earlier handler with its own details; a sent signal must be raised.
   if (info == nullptr || info->si_code <= 0) ::raise(signal);
 }
 
+extern "C" void onStopSignal(int signal) {
+  const int savedErrno = errno;
+  if (live.load() && rawModeSet) {
+    live.store(false);
+    suspended.store(true);
+    putSettingsBack(sessionTerminalFd, originalSettings);
+    // In the background the terminal is another job's: nothing is written.
+    if (sessionDisplayFd >= 0 && inForeground()) writeAll(sessionDisplayFd, terminalEmergencyGiveBackSequence);
+  }
+  stopUntilContinued(signal);
+  stopWhileInBackground();
+  continuePending.store(true);
+  wakeMainFlow();
+  errno = savedErrno;
+}
+
+extern "C" void onWakeSignal(int signal) {
+  const int savedErrno = errno;
+  if (signal == SIGCONT) {
+    // Stopped from outside (SIGSTOP) and continued in the background: the
+    // terminal is another job's now; wait for the foreground untouched.
+    if (live.load() && rawModeSet && !inForeground()) {
+      live.store(false);
+      suspended.store(true);
+    }
+    stopWhileInBackground();
+    continuePending.store(true);
+  } else {
+    resizePending.store(true);
+  }
+  wakeMainFlow();
+  errno = savedErrno;
+}
+
 [[noreturn]] void onTerminate() {
-  giveTerminalBack(terminalEmergencyGiveBackSequence);
+  // The process ends by SIGABRT: typed-ahead keys go as at any signal end.
+  giveTerminalBack(terminalEmergencyGiveBackSequence, true);
   if (savedTerminate != nullptr) savedTerminate();
   std::abort();
 }
 
-void onExit() { giveTerminalBack(terminalEmergencyGiveBackSequence); }
+void onExit() { giveTerminalBack(terminalEmergencyGiveBackSequence, false); }
 
 termios rawFrom(termios settings) {
   settings.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
@@ -94,55 +201,103 @@ termios rawFrom(termios settings) {
   return settings;
 }
 
-// Keeps SIGTERM and SIGHUP from cutting into a begin or restore.
-class EndingSignalsBlocked {
+bool isRequestSignal(int signal) {
+  if (signal >= SIGRTMIN && signal <= SIGRTMAX) return true;
+  for (const int request : requestSignals)
+    if (request == signal) return true;
+  return false;
+}
+
+// Keeps the signals that end the process, stop it or wake it from cutting
+// into a begin, a restore or a taking of the terminal. SIGTTOU stays
+// deliverable, so that a terminal change from the background stops the
+// process instead of happening.
+class HandledSignalsBlocked {
  public:
-  EndingSignalsBlocked() {
+  HandledSignalsBlocked() {
     sigset_t blocked;
     sigemptyset(&blocked);
-    for (const int signal : endingSignals) sigaddset(&blocked, signal);
+    for (int signal = 1; signal < _NSIG; ++signal)
+      if (isRequestSignal(signal)) sigaddset(&blocked, signal);
+    for (const int signal : {SIGTSTP, SIGWINCH, SIGCONT}) sigaddset(&blocked, signal);
     ::sigprocmask(SIG_BLOCK, &blocked, &previous_);
   }
-  ~EndingSignalsBlocked() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
-  EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
+  ~HandledSignalsBlocked() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  HandledSignalsBlocked(const HandledSignalsBlocked&) = delete;
+  HandledSignalsBlocked& operator=(const HandledSignalsBlocked&) = delete;
 
  private:
   sigset_t previous_{};
 };
 
+bool ignoredAtStart(int signal) {
+  const struct sigaction current = handlerOf(signal);
+  return !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
+}
+
+void install(int signal, Role role) {
+  struct sigaction handler {};
+  // No handler cuts into another: each may give the terminal back.
+  sigfillset(&handler.sa_mask);
+  switch (role) {
+    case Role::request: handler.sa_handler = onRequestSignal; break;
+    case Role::fault:
+      handler.sa_sigaction = onFaultSignal;
+      handler.sa_flags = SA_SIGINFO;
+      break;
+    case Role::stop:
+      handler.sa_handler = onStopSignal;
+      handler.sa_flags = SA_RESTART;
+      break;
+    case Role::wake:
+      handler.sa_handler = onWakeSignal;
+      handler.sa_flags = SA_RESTART;
+      break;
+    case Role::ignore: handler.sa_handler = SIG_IGN; break;
+    case Role::untouched: return;
+  }
+  ::sigaction(signal, &handler, &saved[signal]);
+  roles[signal] = role;
+}
+
 void installHandlers() {
-  for (std::size_t i = 0; i < std::size(endingSignals); ++i) {
-    ::sigaction(endingSignals[i], nullptr, &savedEnding[i]);
-    endingInstalled[i] = (savedEnding[i].sa_flags & SA_SIGINFO) || savedEnding[i].sa_handler != SIG_IGN;
-    if (!endingInstalled[i]) continue;
-    struct sigaction handler {};
-    handler.sa_handler = onEndingSignal;
-    sigemptyset(&handler.sa_mask);
-    ::sigaction(endingSignals[i], &handler, nullptr);
-  }
-  for (std::size_t i = 0; i < std::size(faultSignals); ++i) {
-    struct sigaction handler {};
-    handler.sa_sigaction = onFaultSignal;
-    handler.sa_flags = SA_SIGINFO;
-    sigemptyset(&handler.sa_mask);
-    ::sigaction(faultSignals[i], &handler, &savedFault[i]);
-  }
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, &savedPipe);
+  for (int signal = 1; signal < _NSIG; ++signal)
+    if (isRequestSignal(signal) && !ignoredAtStart(signal)) install(signal, Role::request);
+  for (const int signal : faultSignals) install(signal, Role::fault);
+  for (const int signal : stopSignals)
+    if (!ignoredAtStart(signal)) install(signal, Role::stop);
+  for (const int signal : wakeSignals) install(signal, Role::wake);
+  install(SIGPIPE, Role::ignore);
+  install(SIGXFSZ, Role::ignore);
   savedTerminate = std::set_terminate(onTerminate);
   if (!atExitRegistered) atExitRegistered = std::atexit(onExit) == 0;
 }
 
 void uninstallHandlers() {
-  for (std::size_t i = 0; i < std::size(endingSignals); ++i) {
-    if (endingInstalled[i]) ::sigaction(endingSignals[i], &savedEnding[i], nullptr);
+  for (int signal = 1; signal < _NSIG; ++signal) {
+    if (roles[signal] == Role::untouched) continue;
+    ::sigaction(signal, &saved[signal], nullptr);
+    roles[signal] = Role::untouched;
   }
-  for (std::size_t i = 0; i < std::size(faultSignals); ++i) ::sigaction(faultSignals[i], &savedFault[i], nullptr);
-  ::sigaction(SIGPIPE, &savedPipe, nullptr);
   std::set_terminate(savedTerminate);
+}
+
+void openWakePipe() {
+  if (wakePipe[0] >= 0) return;
+  if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+}
+
+void closeWakePipe() {
+  for (int& fd : wakePipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+void emptyWakePipe() {
+  char bytes[64];
+  while (wakePipe[0] >= 0 && ::read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 }  // namespace
@@ -153,10 +308,14 @@ TerminalSession::~TerminalSession() { restore(); }
 
 bool TerminalSession::rawModeOn() const { return installed_ && rawModeSet; }
 
+bool TerminalSession::ownsTerminal() const { return installed_ && rawModeSet && live.load(); }
+
+int TerminalSession::wakeFd() const { return installed_ ? wakePipe[0] : -1; }
+
 int TerminalSession::begin() {
   if (installed_) return rawModeSet ? 0 : ENOTTY;
   if (sessionInstalled) return EBUSY;
-  EndingSignalsBlocked blocked;
+  HandledSignalsBlocked blocked;
 
   int result = 0;
   termios original{};
@@ -170,17 +329,23 @@ int TerminalSession::begin() {
     }
   }
   rawModeSet = false;
+  suspended.store(false);
+  resizePending.store(false);
+  continuePending.store(false);
   sessionTerminalFd = terminalFd_;
   sessionDisplayFd = displayFd_;
   originalSettings = original;
+  rawSettings = rawFrom(original);
+  openWakePipe();
   installHandlers();
   sessionInstalled = true;
   installed_ = true;
   live.store(true);
 
   if (result == 0) {
-    const termios raw = rawFrom(original);
-    while (::tcsetattr(terminalFd_, TCSANOW, &raw) != 0) {
+    // Started in the background, this stops the process (SIGTTOU) until it
+    // is brought to the foreground.
+    while (::tcsetattr(terminalFd_, TCSANOW, &rawSettings) != 0) {
       if (errno == EINTR) continue;
       result = errno;
       break;
@@ -191,12 +356,32 @@ int TerminalSession::begin() {
   return result;
 }
 
-void TerminalSession::restore() {
+bool TerminalSession::takeEvents() {
+  if (!installed_) return false;
+  emptyWakePipe();
+  const bool resized = resizePending.exchange(false);
+  const bool continued = continuePending.exchange(false);
+  if (continued && suspended.load()) {
+    HandledSignalsBlocked blocked;
+    // Should the process be in the background after all, this stops it
+    // (SIGTTOU, with the terminal not taken) until the foreground.
+    while (::tcsetattr(terminalFd_, TCSANOW, &rawSettings) != 0 && errno == EINTR) {
+    }
+    suspended.store(false);
+    live.store(true);
+  }
+  if (suspended.load()) return false;
+  return resized || continued;
+}
+
+void TerminalSession::restore(bool writeGiveBack) {
   if (!installed_) return;
-  EndingSignalsBlocked blocked;
-  giveTerminalBack(terminalGiveBackSequence);
+  HandledSignalsBlocked blocked;
+  giveTerminalBack(writeGiveBack ? terminalGiveBackSequence : std::string_view{}, false);
   uninstallHandlers();
+  closeWakePipe();
   rawModeSet = false;
+  suspended.store(false);
   sessionInstalled = false;
   installed_ = false;
 }

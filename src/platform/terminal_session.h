@@ -9,14 +9,30 @@
 namespace tavir::platform {
 
 // The terminal's side of one run: raw mode, and the handlers that give the
-// terminal back however the process ends. Raw mode: no echo, no canonical
-// mode, no signals from keys (Ctrl-C and Ctrl-\ arrive as bytes), no flow
-// control, CR not turned into LF, no output processing, reads return after
-// one byte. The original settings are saved once and put back at every end:
-// restore(), the destructor, SIGTERM and SIGHUP, a fatal signal from a bug
-// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), std::terminate, and exit()
-// while the session is still active. SIGPIPE is ignored for the run, so a
-// closed output gives EPIPE instead of killing the process mid-drawing.
+// terminal back however the process ends or stops. Raw mode: no echo, no
+// canonical mode, no signals from keys (Ctrl-C and Ctrl-\ arrive as bytes,
+// Ctrl-Z as code 26), no flow control, CR not turned into LF, no output
+// processing, reads return after one byte.
+//
+// The original settings are saved once and put back at every end: restore(),
+// the destructor, std::terminate, exit() while the session is active, and
+// every catchable signal whose default action ends the process (the requests
+// such as SIGTERM, SIGHUP, SIGUSR1, SIGALRM and the real-time signals, and the
+// faults SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP). A signal
+// end also discards the keys typed ahead, runs the ending-signal action, and
+// then ends the process by the same signal. A signal ignored at start (nohup)
+// stays ignored. SIGPIPE and SIGXFSZ are ignored for the run, so a closed
+// output or a file grown too big fails the write instead of killing the
+// process mid-drawing.
+//
+// Job control: SIGTSTP, SIGTTIN and SIGTTOU give the terminal back (writing
+// nothing while in the background, nothing at all when the terminal was not
+// taken yet) and stop the process. Continued in the foreground, the main flow
+// takes raw mode again through takeEvents(); continued in the background, a
+// process that had taken the terminal stops again at once. SIGWINCH and
+// SIGCONT only raise a flag and write a byte to the wake pipe, so that a key
+// wait polling wakeFd() wakes up; takeEvents() then tells whether the screen
+// must be drawn again.
 //
 // At most one session is active at a time (signal handlers are process-wide).
 class TerminalSession {
@@ -35,12 +51,25 @@ class TerminalSession {
   int begin();
 
   // Puts the terminal settings back, writes the give-back bytes to the
-  // display and gives back the signal dispositions and terminate handler.
-  // Safe to call more than once, and without begin().
-  void restore();
+  // display (unless `writeGiveBack` is false: the caller has sent them in its
+  // own last burst) and gives back the signal dispositions and terminate
+  // handler. Safe to call more than once, and without begin().
+  void restore(bool writeGiveBack = true);
 
   bool active() const { return installed_; }
   bool rawModeOn() const;
+  // Whether the terminal is the run's now: raw mode is on and has not been
+  // given back for a stop.
+  bool ownsTerminal() const;
+
+  // The read end of the wake pipe, -1 before begin(). Readable after a
+  // resize or a continue; takeEvents() empties it.
+  int wakeFd() const;
+
+  // Empties the wake pipe and takes the flags the handlers raised. After a
+  // continue in the foreground, raw mode is taken again. True when the
+  // screen must be drawn again in full (a resize, or a continue).
+  bool takeEvents();
 
  private:
   int terminalFd_;

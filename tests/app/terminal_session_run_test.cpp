@@ -1,8 +1,11 @@
 // The built program in a real 80x25 terminal (tmux): a whole chart, a break,
-// and an outside SIGTERM, each leaving the terminal settings as they were.
+// and an outside SIGTERM, each leaving the terminal settings as they were;
+// and under an interactive shell with job control, a stop and continue, and
+// a fully redirected run in the background.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +106,89 @@ TEST(TerminalRun, SigtermGivesTheTerminalBack) {
   ASSERT_TRUE(run.session().waitForExit());
   EXPECT_EQ(run.status(), "143\n");
   EXPECT_TRUE(run.settingsUnchanged());
+}
+
+// An interactive shell with job control in tmux; its prompt is "$ ".
+class JobControlShell {
+ public:
+  JobControlShell() : session_("PS1='$ ' exec bash --norc --noprofile -i") {}
+  static bool available() {
+    int status = -1;
+    testing::runShell("command -v bash >/dev/null 2>&1", &status);
+    return TmuxSession::available() && status == 0;
+  }
+  TmuxSession& session() { return session_; }
+  bool ready() { return session_.waitFor("$"); }
+  void run(const std::string& commandLine) {
+    session_.sendLiteral(commandLine);
+    session_.sendKeys({"Enter"});
+  }
+
+ private:
+  TmuxSession session_;
+};
+
+TEST(TerminalRun, StoppedFromOutsideAndBroughtBackTheReplyGoesOn) {
+  if (!JobControlShell::available()) GTEST_SKIP() << "tmux or bash is not installed";
+  JobControlShell shell;
+  ASSERT_TRUE(shell.ready());
+  const std::string pid = testing::testFile(".pid");
+  const std::string settings = testing::testFile(".settings");
+  shell.run("stty -g >" + settings + ".before; sh -c 'echo $$ >" + pid + "; exec " + TAVIR_BINARY +
+            "'; stty -g >" + settings + ".stopped");
+  TmuxSession& tmux = shell.session();
+  ASSERT_TRUE(tmux.waitFor("Continue (Y/n)?"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitFor("Location name:"));
+  tmux.sendLiteral("Dal");
+  ASSERT_TRUE(tmux.waitFor("Location name: Dal"));
+
+  testing::runShell("kill -TSTP " + readFile(pid));
+  ASSERT_TRUE(tmux.waitFor("Stopped"));
+  // The shell got its terminal back as it was (the rest of its line ran).
+  for (int i = 0; i < 100 && readFile(settings + ".stopped").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(readFile(settings + ".stopped"), readFile(settings + ".before"));
+
+  shell.run("fg");
+  // The repaint clears the shell's lines away and brings the reply back.
+  ASSERT_TRUE(tmux.waitUntilGone("Stopped"));
+  ASSERT_TRUE(tmux.waitFor("Location name: Dal"));
+  tmux.sendLiteral("las");
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitFor("Magnetic Deviation?"));
+  const std::vector<std::string> rows = tmux.screen();
+  EXPECT_EQ(rows[10], "Location name: Dallas");
+  EXPECT_EQ(rows[11], "Magnetic Deviation?");
+  EXPECT_EQ(tmux.cursor(), std::make_pair(20, 11));
+}
+
+TEST(TerminalRun, AFullyRedirectedRunInTheBackgroundFinishesAndLeavesTheScreenAlone) {
+  if (!JobControlShell::available()) GTEST_SKIP() << "tmux or bash is not installed";
+  JobControlShell shell;
+  ASSERT_TRUE(shell.ready());
+  const std::string keys = testing::testFile(".keys");
+  const std::string chart = testing::testFile(".chart");
+  std::ofstream(keys, std::ios::binary) << "y\rDallas\r9\rd32\r97\rs ";
+  // With tostop, any write to the terminal would stop the run.
+  shell.run("stty tostop; " + std::string(TAVIR_BINARY) + " <" + keys + " >" + chart +
+            " & wait $!; echo \"st\"\"atus $?\"");
+  TmuxSession& tmux = shell.session();
+  ASSERT_TRUE(tmux.waitFor("status "));
+  std::vector<std::string> rows;
+  for (int i = 0; i < 250 && (rows.empty() || rows.back() != "$"); ++i) {  // until the next prompt
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    rows = tmux.screen();
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  }
+  // The command line, the job's start and end, the status and the prompt:
+  // nothing cleared, nothing drawn.
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[0].rfind("$ stty tostop; ", 0), 0u) << rows[0];
+  EXPECT_EQ(rows[rows.size() - 2], "status 0");
+  EXPECT_EQ(rows.back(), "$");
+  for (const std::string& row : rows) EXPECT_EQ(row.find("Continue"), std::string::npos) << row;
+  EXPECT_NE(readFile(chart).find("INTELSAT V-F2    34.5         105.4           96.4            14.6"), std::string::npos);
 }
 
 }  // namespace

@@ -245,9 +245,9 @@ TEST(KeyDecoder, IncompleteInputResolvesOnceItsTimeIsUp) {
       {"\x1b[1;5", Kind::key, ext(scan::unknownSequence), 5},
       {"\x1b[[", Kind::key, ext(scan::unknownSequence), 3},
       {"\x1bO5", Kind::key, ext(scan::unknownSequence), 3},
-      {"\xc3", Kind::dropped, KeyEvent{}, 1},
-      {"\xe2\x96", Kind::dropped, KeyEvent{}, 1},
-      {"\xf0\x9f\x98", Kind::dropped, KeyEvent{}, 1},
+      {"\xc3", Kind::key, ext(scan::unknownSequence), 1},
+      {"\xe2\x96", Kind::key, ext(scan::unknownSequence), 1},
+      {"\xf0\x9f\x98", Kind::key, ext(scan::unknownSequence), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(describe(c.bytes));
@@ -259,13 +259,13 @@ TEST(KeyDecoder, IncompleteInputResolvesOnceItsTimeIsUp) {
   }
 }
 
-TEST(KeyDecoder, CharactersWithoutPcGlyphAndInvalidUtf8AreDropped) {
+TEST(KeyDecoder, CharactersWithoutPcGlyphAndInvalidUtf8AreTheUnknownKey) {
   struct Case {
     std::string_view bytes;
     std::size_t consumed;
   };
   const Case cases[] = {
-      {"\xe2\x82\xac", 3},      // euro sign: no PC glyph, dropped whole
+      {"\xe2\x82\xac", 3},      // euro sign: no PC glyph, one key for the whole character
       {"\xf0\x9f\x98\x80", 4},  // emoji
       {"\xc2\x85", 2},          // a C1 control
       {"\xe2\x98\xba", 3},      // the glyph of byte 1 is not typed as byte 1
@@ -282,12 +282,13 @@ TEST(KeyDecoder, CharactersWithoutPcGlyphAndInvalidUtf8AreDropped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(describe(c.bytes));
     const KeyDecode decode = decodeKey(c.bytes, milliseconds{0});
-    EXPECT_EQ(decode.kind, Kind::dropped);
+    EXPECT_EQ(decode.kind, Kind::key);
+    EXPECT_EQ(decode.key, ext(scan::unknownSequence));
     EXPECT_EQ(decode.consumed, c.consumed);
   }
   // A four-byte character also waits while split.
   EXPECT_EQ(decodeKey("\xf0\x9f\x98", milliseconds{0}).kind, Kind::needMore);
-  // What follows a dropped lead byte still decodes.
+  // What follows an invalid lead byte still decodes.
   EXPECT_EQ(decodeKey("A", milliseconds{0}).key, chr('A'));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/linux_keyboard.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pthread.h>
@@ -70,14 +71,11 @@ class LinuxKeyboardTest : public ::testing::Test {
     master_ = -1;
   }
 
-  // The keyboard on the slave side; it counts the bells for dropped input.
-  LinuxKeyboard makeKeyboard() {
-    return LinuxKeyboard(slave_, [this] { ++dropped_; });
-  }
+  // The keyboard on the slave side.
+  LinuxKeyboard makeKeyboard() { return LinuxKeyboard(slave_); }
 
   int master_ = -1;
   int slave_ = -1;
-  int dropped_ = 0;
 };
 
 TEST_F(LinuxKeyboardTest, KeysComeInTheOrderTyped) {
@@ -94,7 +92,6 @@ TEST_F(LinuxKeyboardTest, KeysComeInTheOrderTyped) {
     EXPECT_EQ(key, expected[i]) << i;
   }
   EXPECT_EQ(keyboard.takeReadyKey(), std::nullopt);
-  EXPECT_EQ(dropped_, 0);
 }
 
 TEST_F(LinuxKeyboardTest, EscapeAloneResolvesAfterTheTimeoutAndKeepsTheNextKey) {
@@ -136,20 +133,14 @@ TEST_F(LinuxKeyboardTest, SequenceSplitAcrossReadsIsJoined) {
   EXPECT_EQ(keyboard.takeReadyKey(), std::nullopt);
   type("\x91");
   EXPECT_EQ(keyboard.waitKey(), chr(176));
-  EXPECT_EQ(dropped_, 0);
 }
 
-TEST_F(LinuxKeyboardTest, IdleReadyTestWaitsBrieflyAndAnswersNo) {
+TEST_F(LinuxKeyboardTest, IdleReadyTestAnswersNoAtOnce) {
   LinuxKeyboard keyboard = makeKeyboard();
-  for (int round = 0; round < 3; ++round) {
-    const Clock::time_point start = Clock::now();
-    EXPECT_EQ(keyboard.takeReadyKey(), std::nullopt);
-    const milliseconds took = since(start);
-    // Long enough that a polling loop does not spin; short enough that it
-    // does not lag.
-    EXPECT_GE(took, LinuxKeyboard::idleWait);
-    EXPECT_LT(took, milliseconds{40});
-  }
+  const Clock::time_point start = Clock::now();
+  for (int round = 0; round < 100; ++round) EXPECT_EQ(keyboard.takeReadyKey(), std::nullopt);
+  // A waiting ready test would take 100 times its wait.
+  EXPECT_LT(since(start), milliseconds{100});
 }
 
 TEST_F(LinuxKeyboardTest, ReadyTestAnswersAKeyTypedDuringItsWait) {
@@ -184,11 +175,12 @@ TEST_F(LinuxKeyboardTest, DiscardDropsDecodedKeysPendingBytesAndTheTerminalQueue
   EXPECT_EQ(keyboard.waitKey(), chr('A'));
 }
 
-TEST_F(LinuxKeyboardTest, InputWithoutAKeyRingsTheBellAndIsSkipped) {
+TEST_F(LinuxKeyboardTest, InputWithoutAGlyphArrivesAsTheUnknownKey) {
   LinuxKeyboard keyboard = makeKeyboard();
   type("\xe2\x82\xac\xff" "k");  // a euro sign, a byte that is never UTF-8, then k
+  EXPECT_EQ(keyboard.waitKey(), ext(scan::unknownSequence));
+  EXPECT_EQ(keyboard.waitKey(), ext(scan::unknownSequence));
   EXPECT_EQ(keyboard.waitKey(), chr('k'));
-  EXPECT_EQ(dropped_, 2);
 }
 
 TEST_F(LinuxKeyboardTest, SignalDuringTheWaitDoesNotLoseTheKey) {
@@ -212,6 +204,36 @@ TEST_F(LinuxKeyboardTest, SignalDuringTheWaitDoesNotLoseTheKey) {
   typist.join();
   ::sigaction(SIGUSR1, &previous, nullptr);
   EXPECT_EQ(key, chr('q'));
+}
+
+TEST_F(LinuxKeyboardTest, AWakeDuringTheWaitIsServedAndTheWaitGoesOn) {
+  int wake[2];
+  ASSERT_EQ(::pipe2(wake, O_CLOEXEC | O_NONBLOCK), 0);
+  int wakes = 0;
+  LinuxKeyboard keyboard(slave_, wake[0], [&] { ++wakes; });
+  type("\x1b");  // a lone Esc still gets its deadline across a wake
+  std::thread resizer([&] {
+    std::this_thread::sleep_for(milliseconds{10});
+    ASSERT_EQ(::write(wake[1], "ww", 2), 2);
+  });
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(keyboard.waitKey(), chr(27));
+  EXPECT_GE(since(start), escapeTimeout);
+  resizer.join();
+  EXPECT_EQ(wakes, 1);  // both bytes taken by one wake
+
+  std::thread typist([&] {
+    std::this_thread::sleep_for(milliseconds{20});
+    ASSERT_EQ(::write(wake[1], "w", 1), 1);
+    std::this_thread::sleep_for(milliseconds{20});
+    ASSERT_EQ(::write(master_, "ab", 2), 2);
+  });
+  EXPECT_EQ(keyboard.waitKey(), chr('a'));
+  EXPECT_EQ(keyboard.waitKey(), chr('b'));
+  typist.join();
+  EXPECT_EQ(wakes, 2);
+  ::close(wake[0]);
+  ::close(wake[1]);
 }
 
 TEST_F(LinuxKeyboardTest, HangUpEndsTheRunAfterTheKeysAlreadyTyped) {

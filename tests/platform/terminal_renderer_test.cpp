@@ -24,8 +24,9 @@ const std::string esc = "\x1b";
 const std::string start = esc + "[?7l";
 const std::string hide = esc + "[?25l";
 const std::string show = esc + "[?25h";
-const std::string grey = esc + "[0;37;40m";
-const std::string blankRow(80, ' ');
+// Attribute 7 is the terminal's own default colours.
+const std::string plain = esc + "[0m";
+const std::string erase = esc + "[2K";
 
 // A socket that keeps write boundaries: every write is one message.
 class WriteRecorder {
@@ -71,7 +72,7 @@ TEST_F(TerminalRendererTest, CellsGoOutAsGlyphsInOneWriteWithTheCursorPlacedFirs
   display.putCells(3, 5, "A\x07\x1b"s + '\0' + "\x08" "B", 7);
   const auto writes = flushed();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], start + hide + esc + "[3;5H" + grey + "A\xe2\x80\xa2\xe2\x86\x90 \xe2\x97\x98" "B");
+  EXPECT_EQ(writes[0], start + hide + esc + "[3;5H" + plain + "A\xe2\x80\xa2\xe2\x86\x90 \xe2\x97\x98" "B");
 }
 
 TEST_F(TerminalRendererTest, SendsOnlyWhatDiffersFromItsBeliefOfTheTerminal) {
@@ -92,7 +93,7 @@ TEST_F(TerminalRendererTest, AfterTheLastColumnTheCursorIsPlacedAgain) {
   display.putCells(1, 80, "c", 7);
   const auto writes = flushed();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], start + hide + esc + "[1;79H" + grey + "ab" + esc + "[1;80Hc");
+  EXPECT_EQ(writes[0], start + hide + esc + "[1;79H" + plain + "ab" + esc + "[1;80Hc");
 }
 
 TEST_F(TerminalRendererTest, NoCellByteReachesTheTerminalAsAControlCode) {
@@ -132,24 +133,26 @@ TEST_F(TerminalRendererTest, ScrollUsesARegionThenPlacesTheCursorAgain) {
   display.putCells(24, 1, "z", 7);
   const auto writes = flushed();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], start + hide + esc + "[1;24r" + esc + "[24;1H" + esc + "D" + esc + "[r" + esc + "[24;1H" + grey +
-                           blankRow + esc + "[24;1Hz");
+  EXPECT_EQ(writes[0], start + hide + esc + "[1;24r" + esc + "[24;1H" + esc + "D" + esc + "[r" + esc + "[24;1H" + plain +
+                           erase + "z");
 }
 
 TEST_F(TerminalRendererTest, ScrollOfOneRowOnlyBlanksIt) {
   display.scrollUp(5, 5, 7);
   const auto writes = flushed();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], start + hide + esc + "[5;1H" + grey + blankRow);
+  EXPECT_EQ(writes[0], start + hide + esc + "[5;1H" + plain + erase);
 }
 
-TEST_F(TerminalRendererTest, BlankedRowsAreWrittenAsGreyOnBlackBlanks) {
+TEST_F(TerminalRendererTest, BlankedRowsAreErasedInTheDefaultColoursAndWrittenInOthers) {
   display.putCells(1, 1, "x", 0x4e);
   flushed();
   display.blankRows(2, 3, 7);
+  display.blankRows(4, 4, 0x1e);
   const auto writes = flushed();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], esc + "[2;1H" + grey + blankRow + esc + "[3;1H" + blankRow);
+  EXPECT_EQ(writes[0], esc + "[2;1H" + plain + erase + esc + "[3;1H" + erase + esc + "[4;1H" + esc + "[0;93;44m" +
+                           std::string(80, ' '));
 }
 
 TEST_F(TerminalRendererTest, VisibleCursorIsPlacedAndShapedAtFlushAndHiddenWhileDrawing) {
@@ -161,17 +164,20 @@ TEST_F(TerminalRendererTest, VisibleCursorIsPlacedAndShapedAtFlushAndHiddenWhile
   EXPECT_EQ(flushed(), std::vector<std::string>{esc + "[4 q"});
 
   display.putCells(1, 1, "q", 7);
-  EXPECT_EQ(flushed(), std::vector<std::string>{hide + esc + "[1;1H" + grey + "q" + esc + "[5;80H" + show});
+  EXPECT_EQ(flushed(), std::vector<std::string>{hide + esc + "[1;1H" + plain + "q" + esc + "[5;80H" + show});
 
+  // A hide alone waits for the next drawing and leaves with it.
   display.hideCursor();
-  EXPECT_EQ(flushed(), std::vector<std::string>{hide});
+  EXPECT_EQ(flushed(), std::vector<std::string>{});
+  display.putCells(1, 2, "r", 7);
+  EXPECT_EQ(flushed(), std::vector<std::string>{hide + esc + "[1;2Hr"});
 }
 
 TEST_F(TerminalRendererTest, BellIsTheOnlyControlByteAndStaysInOrder) {
   display.putCells(2, 2, "a", 7);
   display.bell();
   display.putCells(2, 3, "b", 7);
-  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + esc + "[2;2H" + grey + "a\x07" "b"});
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + esc + "[2;2H" + plain + "a\x07" "b"});
 }
 
 TEST_F(TerminalRendererTest, GiveBackPlacesTheCursorWhereOutputStoppedInTheSameWrite) {
@@ -180,11 +186,38 @@ TEST_F(TerminalRendererTest, GiveBackPlacesTheCursorWhereOutputStoppedInTheSameW
   renderer.giveBack();
   const std::string giveBack = esc + "7" + esc + "[r" + esc + "8" + esc + "[0m" + esc + "[?7h" + esc + "[0 q" + show;
   EXPECT_EQ(std::string(TerminalRenderer::giveBackSequence()), giveBack);
-  EXPECT_EQ(terminal.writes(), std::vector<std::string>{start + hide + esc + "[2;1H" + grey + "hi" + esc + "[7;80H" + giveBack});
+  EXPECT_EQ(terminal.writes(), std::vector<std::string>{start + hide + esc + "[2;1H" + plain + "hi" + esc + "[7;80H" + giveBack});
 
   // Drawing afterwards takes the terminal over again from scratch.
   display.putCells(2, 3, "!", 7);
-  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + esc + "[2;3H" + grey + "!"});
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + esc + "[2;3H" + plain + "!"});
+}
+
+TEST_F(TerminalRendererTest, RepaintClearsAndDrawsTheWholeModelInOneBurst) {
+  renderer.setModel(&display);
+  display.putCells(1, 1, "top", 7);
+  display.putCells(3, 2, "ab", 0x1e);
+  display.putCells(3, 4, "c", 7);
+  display.putCells(25, 1, "keys", 7);
+  display.setCursor(3, 5);
+  display.showCursor(CursorShape::block);
+  flushed();
+
+  display.bell();
+  renderer.repaint({100, 30});
+  // Blanks in the default colours at a row's end are what the clear left.
+  const std::string frame = start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc + "[3;1H " + esc +
+                            "[0;93;44mab" + plain + "c" + esc + "[25;1Hkeys";
+  EXPECT_EQ(flushed(), std::vector<std::string>{frame + "\x07" + esc + "[3;5H" + esc + "[2 q" + show});
+
+  // Shrunk below the model: what fits, and every later burst is a repaint.
+  renderer.repaint({3, 3});
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc +
+                                                "[3;1H \x1b[0;93;44mab" + esc + "[3;3H" + esc + "[2 q" + show});
+  display.putCells(2, 1, "x", 7);
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc +
+                                                "[2;1Hx" + esc + "[3;1H \x1b[0;93;44mab" + esc + "[3;3H" +
+                                                esc + "[2 q" + show});
 }
 
 TEST(TerminalRendererAttributes, MapVgaColoursToSgr) {
@@ -192,7 +225,7 @@ TEST(TerminalRendererAttributes, MapVgaColoursToSgr) {
     std::uint8_t attribute;
     const char* sgr;
   } cases[] = {
-      {0x07, "\x1b[0;37;40m"}, {0x00, "\x1b[0;30;40m"}, {0x1f, "\x1b[0;97;44m"},
+      {0x07, "\x1b[0m"}, {0x00, "\x1b[0;30;40m"}, {0x1f, "\x1b[0;97;44m"},
       {0x4e, "\x1b[0;93;41m"}, {0x63, "\x1b[0;36;43m"}, {0x8f, "\x1b[0;97;40m"},  // blink bit ignored
       {0x71, "\x1b[0;34;47m"}, {0x2c, "\x1b[0;91;42m"}, {0x5d, "\x1b[0;95;45m"},
   };
@@ -218,7 +251,7 @@ TEST(TerminalRendererWrites, ABurstLargerThanThePipeArrivesWholeThroughShortWrit
   {
     TerminalRenderer renderer(fds[1], 200, 60);
     Display display(200, 60, &renderer);
-    display.blankRows(1, 60, 7);
+    display.blankRows(1, 60, 0x1e);
     display.flush();
     EXPECT_EQ(renderer.lastWriteError(), 0);
   }
@@ -228,7 +261,7 @@ TEST(TerminalRendererWrites, ABurstLargerThanThePipeArrivesWholeThroughShortWrit
 
   std::string expected = start + hide;
   for (int row = 1; row <= 60; ++row) {
-    expected += esc + "[" + std::to_string(row) + ";1H" + (row == 1 ? grey : "") + std::string(200, ' ');
+    expected += esc + "[" + std::to_string(row) + ";1H" + (row == 1 ? esc + "[0;93;44m" : "") + std::string(200, ' ');
   }
   EXPECT_EQ(received, expected);
 }
@@ -246,7 +279,7 @@ TEST(TerminalRendererWrites, AFailedBurstIsReportedAndTheNextStartsAfresh) {
   display.flush();
   char first[256];
   const ssize_t n = ::read(fds[0], first, sizeof first);
-  EXPECT_EQ(std::string(first, static_cast<std::size_t>(n)), start + hide + esc + "[1;1H" + grey + "x");
+  EXPECT_EQ(std::string(first, static_cast<std::size_t>(n)), start + hide + esc + "[1;1H" + plain + "x");
 
   ::close(fds[0]);
   display.putCells(1, 2, "y", 7);
@@ -262,7 +295,7 @@ TEST(TerminalRendererWrites, AFailedBurstIsReportedAndTheNextStartsAfresh) {
   display.putCells(1, 3, "z", 7);
   display.flush();
   const ssize_t m = ::read(again[0], first, sizeof first);
-  EXPECT_EQ(std::string(first, static_cast<std::size_t>(m)), start + hide + esc + "[1;3H" + grey + "z");
+  EXPECT_EQ(std::string(first, static_cast<std::size_t>(m)), start + hide + esc + "[1;3H" + plain + "z");
   ::close(again[0]);
   ::close(fds[1]);
   ::sigaction(SIGPIPE, &previous, nullptr);

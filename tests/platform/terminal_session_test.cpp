@@ -1,6 +1,7 @@
 #include "platform/terminal_session.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/pseudo_terminal.h"
+#include "platform/ending_signal_hook.h"
 #include "platform/terminal_give_back.h"
 
 namespace tavir::platform {
@@ -106,15 +108,23 @@ TEST(TerminalSession, TakesOverSignalsForTheRunAndGivesThemBack) {
   ::close(fds[1]);
 }
 
-// How a child process running a session on a pty comes to its end.
-enum class Ending { sigterm, sighup, terminate, exit };
+// How a child process running a session on a pty comes to its end: a
+// signal sent to it, std::terminate, or exit().
+enum class Ending { signal, terminate, exit };
 
 struct EndingCase {
   const char* name;
   Ending ending;
-  int signal;      // the signal it must die by, or 0
+  int signal;      // the signal sent, and the one it must die by; or 0
   int exitStatus;  // when it exits instead
 };
+
+// The ending-signal action of the child: one byte to the parent.
+int hookFd = -1;
+void markHookRun() noexcept {
+  const char mark = 'H';
+  (void)!::write(hookFd, &mark, 1);
+}
 
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
@@ -125,15 +135,18 @@ TEST_P(TerminalSessionEnding, GivesTheTerminalBack) {
   PseudoTerminal pty;
   ASSERT_TRUE(pty.ok());
   const termios original = settingsOf(pty.slave());
-  int ready[2], go[2];
+  int ready[2], go[2], hook[2];
   ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
   ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(hook, O_CLOEXEC | O_NONBLOCK), 0);
 
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     const int quiet = ::open("/dev/null", O_WRONLY);
     ::dup2(quiet, 2);  // the terminate handler's message
+    hookFd = hook[1];
+    setEndingSignalHook(markHookRun);
     TerminalSession session(pty.slave(), pty.slave());
     if (session.begin() != 0) ::_exit(100);
     char byte = 'r';
@@ -153,9 +166,15 @@ TEST_P(TerminalSessionEnding, GivesTheTerminalBack) {
   char byte = 0;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1);
   EXPECT_EQ(settingsOf(pty.slave()).c_lflag & ICANON, 0u) << "the child had set raw mode";
+  // Keys typed ahead, never read by the child; they must have reached the
+  // terminal's queue before the end.
+  ASSERT_EQ(::write(pty.master(), "typed", 5), 5);
+  for (int i = 0, queuedAhead = 0; i < 200 && queuedAhead < 5; ++i) {
+    ::ioctl(pty.slave(), FIONREAD, &queuedAhead);
+    if (queuedAhead < 5) ::usleep(1000);
+  }
   ASSERT_EQ(::write(go[1], &byte, 1), 1);
-  if (c.ending == Ending::sigterm) ::kill(child, SIGTERM);
-  if (c.ending == Ending::sighup) ::kill(child, SIGHUP);
+  if (c.ending == Ending::signal) ::kill(child, c.signal);
 
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -168,15 +187,38 @@ TEST_P(TerminalSessionEnding, GivesTheTerminalBack) {
   }
   EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), original));
   EXPECT_EQ(occurrences(pty.drain(), terminalEmergencyGiveBackSequence), 1u);
-  for (const int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+  // An end by a signal leaves no typed-ahead keys for the shell and runs the
+  // ending-signal action once; exit() does neither.
+  int queued = -1;
+  ASSERT_EQ(::ioctl(pty.slave(), FIONREAD, &queued), 0);
+  char marks[4];
+  const ssize_t hookRuns = ::read(hook[0], marks, sizeof marks);
+  if (c.signal != 0) {
+    EXPECT_EQ(queued, 0);
+    EXPECT_EQ(hookRuns, 1);
+  } else {
+    EXPECT_EQ(queued, 5);
+    EXPECT_EQ(hookRuns, -1);
+  }
+  for (const int fd : {ready[0], ready[1], go[0], go[1], hook[0], hook[1]}) ::close(fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, TerminalSessionEnding,
-                         ::testing::Values(EndingCase{"Sigterm", Ending::sigterm, SIGTERM, 0},
-                                           EndingCase{"Sighup", Ending::sighup, SIGHUP, 0},
+                         ::testing::Values(EndingCase{"Sigterm", Ending::signal, SIGTERM, 0},
+                                           EndingCase{"Sighup", Ending::signal, SIGHUP, 0},
+                                           EndingCase{"Sigusr1", Ending::signal, SIGUSR1, 0},
+                                           EndingCase{"Sigalrm", Ending::signal, SIGALRM, 0},
                                            EndingCase{"UncaughtTerminate", Ending::terminate, SIGABRT, 0},
                                            EndingCase{"ExitWhileActive", Ending::exit, 0, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef __SANITIZE_ADDRESS__
+// A fault sent from outside; under the address sanitizer its own handler
+// takes the fault over and ends the process its own way.
+INSTANTIATE_TEST_SUITE_P(Faults, TerminalSessionEnding,
+                         ::testing::Values(EndingCase{"SigsegvByKill", Ending::signal, SIGSEGV, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 int interruptsSeen = 0;
 extern "C" void countInterrupt(int) { ++interruptsSeen; }

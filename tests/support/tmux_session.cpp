@@ -80,6 +80,17 @@ bool TmuxSession::waitFor(const std::string& text, std::chrono::milliseconds tim
   return false;
 }
 
+bool TmuxSession::waitUntilGone(const std::string& text, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    bool seen = false;
+    for (const std::string& row : screen()) seen = seen || row.find(text) != std::string::npos;
+    if (!seen) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 bool TmuxSession::waitForExit(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {

@@ -27,6 +27,8 @@ class TmuxSession {
   std::pair<int, int> cursor();
   // Waits until some row contains `text`; false on timeout.
   bool waitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Waits until no row contains `text`; false on timeout.
+  bool waitUntilGone(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Waits until the command has ended (the pane is dead).
   bool waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
