@@ -11,6 +11,7 @@
 // shell. Each pair's cost is wall-clock time from fork to the end of wait;
 // the figure is the median of the pairs' ratios.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,7 +58,8 @@ std::string readFile(const std::string& path) {
 }
 
 struct Timed {
-  double seconds;
+  double seconds;     // wall clock, fork to wait
+  double cpuSeconds;  // user and system time of the child
   int status;
 };
 
@@ -81,10 +83,13 @@ Timed runRedirected(const char* program, const std::string& input, const std::st
     ::_exit(127);
   }
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   const auto end = std::chrono::steady_clock::now();
-  return {std::chrono::duration<double>(end - start).count(), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return {std::chrono::duration<double>(end - start).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
+          WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 double median(std::vector<double> values) {
@@ -114,12 +119,13 @@ int main(int argc, char** argv) {
   const std::string output = readFile(expected);
   runRedirected("cat", expected, catOut);
 
-  std::vector<double> ratios, tavirTimes, catTimes;
+  std::vector<double> ratios, cpuRatios, tavirTimes, catTimes;
   for (int i = 0; i < pairs; ++i) {
     const Timed t = runRedirected(tavir, script, tavirOut);
     const Timed c = runRedirected("cat", expected, catOut);
     if (t.status != 0 || c.status != 0) fail("a run failed");
     ratios.push_back(t.seconds / c.seconds);
+    if (c.cpuSeconds > 0) cpuRatios.push_back(t.cpuSeconds / c.cpuSeconds);
     tavirTimes.push_back(t.seconds);
     catTimes.push_back(c.seconds);
   }
@@ -129,5 +135,7 @@ int main(int argc, char** argv) {
   std::printf("charts %d, output bytes %zu, pairs %d\n", chartCount, output.size(), pairs);
   std::printf("median program %.1f us, median cat %.1f us\n", median(tavirTimes) * 1e6, median(catTimes) * 1e6);
   std::printf("median ratio %.3f\n", median(ratios));
+  // CPU time is less disturbed by other load on the machine, but coarser.
+  if (!cpuRatios.empty()) std::printf("median ratio of CPU time %.3f\n", median(cpuRatios));
   return 0;
 }
