@@ -1,9 +1,33 @@
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "app/program.h"
 #include "platform/linux_platform.h"
+#include "platform/standard_error.h"
+#include "platform/system_control.h"
+
+namespace {
+
+tavir::platform::LinuxPlatform* runPlatform = nullptr;
+
+// Every end of the run comes here once its closing sequence has run, and the
+// process ends here, without unwinding: the terminal is given back, the
+// failing devices are named on standard error, then the status.
+[[noreturn]] void endProcess(const tavir::platform::RunOutcome& outcome) {
+  runPlatform->close();
+  if (outcome.standardOutputError != 0)
+    tavir::platform::writeErrorLine(std::string("standard output: ") + std::strerror(outcome.standardOutputError));
+  std::exit(outcome.exitStatus);
+}
+
+}  // namespace
 
 int main() {
   tavir::platform::LinuxPlatform platform;
-  const int status = tavir::app::runProgram(platform.devices());
-  platform.close();
-  return status;
+  runPlatform = &platform;
+  tavir::platform::setProcessEnd(endProcess);
+  tavir::app::runProgram(platform.devices());
+  // runProgram does not return on the real system.
+  return EXIT_FAILURE;
 }

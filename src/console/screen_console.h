@@ -50,6 +50,7 @@ class ScreenConsole final : public OutputChannel {
   void screenNewLine();
   void putPrintable(std::uint8_t c);
   void sendRedirected(std::uint8_t c);
+  void sendRunRedirected(std::string_view text);
 
   Console& console_;
   platform::Display& display_;
