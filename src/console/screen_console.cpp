@@ -22,9 +22,11 @@ bool isScreenControl(std::uint8_t c) {
 ScreenConsole::ScreenConsole(Console& console, platform::Display& display, platform::StandardStreams& streams)
     : console_(console), display_(display), streams_(streams) {}
 
-void ScreenConsole::start(bool outputRedirected) {
+void ScreenConsole::start(bool outputRedirected, bool inputRedirected) {
   redirected_ = outputRedirected;
+  displayUnread_ = outputRedirected && inputRedirected;
   redirectedColumn_ = 1;
+  if (displayUnread_) return;
   if (display_.cursorRow() == display_.height()) {
     display_.setCursor(lastTextRow(), display_.cursorColumn());
     display_.scrollUp(1, lastTextRow(), attribute);
@@ -168,12 +170,14 @@ void ScreenConsole::sendRedirected(std::uint8_t c) {
 }
 
 void ScreenConsole::clearScreen() {
+  if (displayUnread_) return;
   display_.hideCursor();
   display_.blankRows(1, lastTextRow(), attribute);
   display_.setCursor(1, 1);
 }
 
 void ScreenConsole::placeCursor(int row, int column) {
+  if (displayUnread_) return;
   display_.hideCursor();
   display_.setCursor(row, column);
 }

@@ -19,7 +19,10 @@ class ScreenConsole final : public OutputChannel {
   ScreenConsole(Console& console, platform::Display& display, platform::StandardStreams& streams);
 
   // Takes the display as the system left it; the redirection is fixed here.
-  void start(bool outputRedirected);
+  // With both streams redirected nothing ever shows the display, so the
+  // screen leaves it alone from then on: clearing and placing the cursor
+  // change nothing (everything else goes to standard output already).
+  void start(bool outputRedirected, bool inputRedirected);
 
   int currentColumn() const override;
   int lineWidth() const override { return display_.width(); }
@@ -56,6 +59,7 @@ class ScreenConsole final : public OutputChannel {
   platform::Display& display_;
   platform::StandardStreams& streams_;
   bool redirected_ = false;
+  bool displayUnread_ = false;
   int redirectedColumn_ = 1;
 };
 

@@ -57,7 +57,7 @@ void startProgram(Console& console) {
   console.platform.system.makeBreakInert();
   console.attachment.inputIsConsole = console.platform.streams.inputIsConsole();
   console.attachment.outputIsConsole = console.platform.streams.outputIsConsole();
-  console.screen.start(!console.attachment.outputIsConsole);
+  console.screen.start(!console.attachment.outputIsConsole, !console.attachment.inputIsConsole);
   console.termination = TerminationState{0, 0, true};
 }
 

@@ -179,6 +179,26 @@ TEST(RedirectedOutput, LineEndsAreCarriageReturnLineFeedAndTheColumnIsItsOwn) {
   EXPECT_EQ(f.row(1), "");  // the display is not written
 }
 
+TEST(RedirectedOutput, TheDisplayIsLeftAloneOnlyWhenBothStreamsAreRedirected) {
+  struct Case {
+    bool inputIsConsole;
+    const char* rowAfterClear;
+    int cursorRow;
+  };
+  const Case cases[] = {{true, "", 9}, {false, "kept", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inputIsConsole);
+    ConsoleFixture f({.inputIsConsole = c.inputIsConsole, .outputIsConsole = false});
+    f.devices().display().putCells(1, 1, "kept", 7);
+    clearScreen(f.console());
+    EXPECT_EQ(f.row(1), c.rowAfterClear);
+    setCursor(f.console(), 9, 1);
+    EXPECT_EQ(f.cursorRow(), c.cursorRow);
+    printText(f.console(), "out", ItemEnding::endLine);
+    EXPECT_EQ(f.standardOutput(), "out\r\n");
+  }
+}
+
 TEST(RedirectedOutput, IsGatheredUntilAKeyIsReadAndGoesOutInOneWrite) {
   ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
   f.devices().streams().feedInput("k");
