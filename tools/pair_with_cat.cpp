@@ -8,8 +8,11 @@
 // then runs PAIRS alternating pairs (default 41): the program with standard
 // input from the script and standard output to a file, then cat from the
 // recorded output to a file. Both are started by fork and exec, without a
-// shell. Each pair's cost is wall-clock time from fork to the end of wait;
-// the figure is the median of the pairs' ratios.
+// shell, in a session of their own (no controlling terminal, so the program
+// draws nowhere). Each pair's cost is wall-clock time from fork to the end
+// of wait; the figure is the median of the pairs' ratios. The median ratio of
+// the children's CPU time (user and system) is printed beside it. Files go to
+// WORK_DIRECTORY, else $TMPDIR, else /tmp.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
