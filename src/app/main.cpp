@@ -1,11 +1,30 @@
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "app/program.h"
 #include "platform/linux_platform.h"
 #include "platform/standard_error.h"
+#include "platform/system_control.h"
 
 namespace {
 
 // The usual status for a usage error.
 constexpr int usageErrorStatus = 2;
+// A run that cannot start, as after a fatal error.
+constexpr int refusedStatus = 255;
+
+tavir::platform::LinuxPlatform* runPlatform = nullptr;
+
+// Every end of the run comes here once its closing sequence has run, and the
+// process ends here, without unwinding: the terminal is given back, the
+// failing devices are named on standard error, then the status.
+[[noreturn]] void endProcess(const tavir::platform::RunOutcome& outcome) {
+  runPlatform->close();
+  if (outcome.standardOutputError != 0)
+    tavir::platform::writeErrorLine(std::string("standard output: ") + std::strerror(outcome.standardOutputError));
+  std::exit(outcome.exitStatus);
+}
 
 }  // namespace
 
@@ -18,9 +37,11 @@ int main(int argc, char**) {
   tavir::platform::LinuxPlatform platform;
   if (const auto& refusal = platform.sizeRefusal()) {
     tavir::platform::writeErrorLine(*refusal);
-    return 255;
+    return refusedStatus;
   }
-  const int status = tavir::app::runProgram(platform.devices());
-  platform.close();
-  return status;
+  runPlatform = &platform;
+  tavir::platform::setProcessEnd(endProcess);
+  tavir::app::runProgram(platform.devices());
+  // runProgram does not return on the real system.
+  return EXIT_FAILURE;
 }

@@ -3,6 +3,7 @@
 #include "chart/dialogue.h"
 #include "console/console.h"
 #include "console/termination.h"
+#include "platform/system_control.h"
 
 namespace tavir::app {
 
@@ -12,9 +13,10 @@ int runProgram(platform::Platform& devices) {
     console::startProgram(con);
     chart::runDialogue(con);
     console::endProgram(con);
-  } catch (const console::RunEnded& end) {
-    // Every end of the run comes here, after its closing sequence.
-    return end.exitStatus;
+  } catch (const platform::RunEnded& end) {
+    // Only a run on in-memory devices comes back here, after its closing
+    // sequence; the real system leaves the process in endRun.
+    return end.outcome.exitStatus;
   }
 }
 

@@ -22,30 +22,36 @@ Console::Console(platform::Platform& devices)
   statement.channel = &screen;
 }
 
-void Console::writeStandardOutput(std::string_view bytes) { pendingOutput_.append(bytes); }
+void Console::writeStandardOutput(std::string_view bytes) { reportDeviceFailure(platform.streams.writeBytes(bytes)); }
 
-platform::StreamWriteResult Console::writePendingOutput() {
-  if (pendingOutput_.empty()) return {};
-  const platform::StreamWriteResult result = platform.streams.writeBytes(pendingOutput_);
-  pendingOutput_.clear();
-  return result;
-}
-
-void Console::flushStandardOutput() {
-  const platform::StreamWriteResult result = writePendingOutput();
-  if (!result.ok() && isDeviceFailure(result.error)) {
-    reportFatalError(*this, ErrorNumber::deviceIoError, statement.site);
-  }
-}
+void Console::flushStandardOutput() { reportDeviceFailure(platform.streams.flushOutput()); }
 
 void Console::flushOutput() {
   flushStandardOutput();
   platform.display.flush();
 }
 
-void Console::flushOutputQuietly() {
-  writePendingOutput();
+void Console::writeStandardOutputWhileEnding(std::string_view bytes) {
+  noteFailureWhileEnding(platform.streams.writeBytes(bytes));
+}
+
+void Console::flushOutputWhileEnding() {
+  noteFailureWhileEnding(platform.streams.flushOutput());
   platform.display.flush();
+}
+
+bool Console::recordDeviceFailure(platform::StreamWriteResult result) {
+  if (result.ok() || !isDeviceFailure(result.error)) return false;
+  if (standardOutputError_ == 0) standardOutputError_ = result.error;
+  return true;
+}
+
+void Console::reportDeviceFailure(platform::StreamWriteResult result) {
+  if (recordDeviceFailure(result)) reportFatalError(*this, ErrorNumber::deviceIoError, statement.site);
+}
+
+void Console::noteFailureWhileEnding(platform::StreamWriteResult result) {
+  if (recordDeviceFailure(result)) termination.exitStatus = 255;
 }
 
 }  // namespace tavir::console

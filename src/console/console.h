@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <source_location>
-#include <string>
 #include <string_view>
 
 #include "console/keyboard_input.h"
@@ -53,22 +52,31 @@ class Console {
   KeyboardInput keys;
   TerminationState termination;
 
-  // Standard output is gathered a run of characters at a time; the writer
-  // of the run flushes it.
+  // Standard output is gathered by the streams and goes out before a key or
+  // a reply is read, at the end of the run, and when the bound is passed. A
+  // device failure met on the way ends the run (error 57).
   void writeStandardOutput(std::string_view bytes);
-  // Writes what was gathered for standard output; a device failure behind it
-  // ends the run.
+  // Writes out what was gathered for standard output; a device failure
+  // behind it ends the run.
   void flushStandardOutput();
   // Ends a burst: standard output and the display get what was gathered.
   void flushOutput();
-  // As flushOutput, but a failing standard output is not reported (used while
-  // the run is already ending).
-  void flushOutputQuietly();
+  // As writeStandardOutput and flushOutput while the run is already ending:
+  // a device failure no longer ends the run, it makes the exit status 255.
+  void writeStandardOutputWhileEnding(std::string_view bytes);
+  void flushOutputWhileEnding();
+
+  // The errno of the standard output device failure that ended the run or
+  // met its closing writes; 0 when there was none.
+  int standardOutputError() const { return standardOutputError_; }
 
  private:
-  platform::StreamWriteResult writePendingOutput();
+  // Whether the result is a device failure; if so, it is recorded.
+  bool recordDeviceFailure(platform::StreamWriteResult result);
+  void reportDeviceFailure(platform::StreamWriteResult result);
+  void noteFailureWhileEnding(platform::StreamWriteResult result);
 
-  std::string pendingOutput_;
+  int standardOutputError_ = 0;
 };
 
 }  // namespace tavir::console

@@ -22,9 +22,11 @@ bool isScreenControl(std::uint8_t c) {
 ScreenConsole::ScreenConsole(Console& console, platform::Display& display, platform::StandardStreams& streams)
     : console_(console), display_(display), streams_(streams) {}
 
-void ScreenConsole::start(bool outputRedirected) {
+void ScreenConsole::start(bool outputRedirected, bool inputRedirected) {
   redirected_ = outputRedirected;
+  displayUnread_ = outputRedirected && inputRedirected;
   redirectedColumn_ = 1;
+  if (displayUnread_) return;
   if (display_.cursorRow() == display_.height()) {
     display_.setCursor(lastTextRow(), display_.cursorColumn());
     display_.scrollUp(1, lastTextRow(), attribute);
@@ -38,7 +40,6 @@ int ScreenConsole::currentColumn() const {
 void ScreenConsole::writeChar(std::uint8_t c) {
   if (redirected_) {
     sendRedirected(c);
-    console_.flushStandardOutput();
   } else {
     writeCharOnScreen(c);
   }
@@ -46,9 +47,7 @@ void ScreenConsole::writeChar(std::uint8_t c) {
 
 void ScreenConsole::writeRun(std::string_view text) {
   if (redirected_) {
-    // A failing standard output is reported by the write that met it.
-    for (char c : text) sendRedirected(static_cast<std::uint8_t>(c));
-    console_.flushStandardOutput();
+    sendRunRedirected(text);
     return;
   }
   // Printable runs go into the cells a row at a time.
@@ -140,6 +139,22 @@ void ScreenConsole::screenNewLine() {
   display_.setCursor(row, 1);
 }
 
+void ScreenConsole::sendRunRedirected(std::string_view text) {
+  // Printable stretches go out whole; the rest one by one.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = i;
+    while (end < text.size() && !isScreenControl(static_cast<std::uint8_t>(text[end]))) ++end;
+    if (end > i) {
+      console_.writeStandardOutput(text.substr(i, end - i));
+      redirectedColumn_ += static_cast<int>(end - i);
+      i = end;
+      continue;
+    }
+    sendRedirected(static_cast<std::uint8_t>(text[i++]));
+  }
+}
+
 void ScreenConsole::sendRedirected(std::uint8_t c) {
   if (c == 10 || c == 13) {
     console_.writeStandardOutput("\r\n");
@@ -155,12 +170,14 @@ void ScreenConsole::sendRedirected(std::uint8_t c) {
 }
 
 void ScreenConsole::clearScreen() {
+  if (displayUnread_) return;
   display_.hideCursor();
   display_.blankRows(1, lastTextRow(), attribute);
   display_.setCursor(1, 1);
 }
 
 void ScreenConsole::placeCursor(int row, int column) {
+  if (displayUnread_) return;
   display_.hideCursor();
   display_.setCursor(row, column);
 }
@@ -168,7 +185,6 @@ void ScreenConsole::placeCursor(int row, int column) {
 void ScreenConsole::beep() {
   if (redirected_) {
     console_.writeStandardOutput("\a");
-    console_.flushStandardOutput();
   } else {
     display_.bell();
   }

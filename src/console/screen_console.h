@@ -19,7 +19,10 @@ class ScreenConsole final : public OutputChannel {
   ScreenConsole(Console& console, platform::Display& display, platform::StandardStreams& streams);
 
   // Takes the display as the system left it; the redirection is fixed here.
-  void start(bool outputRedirected);
+  // With both streams redirected nothing ever shows the display, so the
+  // screen leaves it alone from then on: clearing and placing the cursor
+  // change nothing (everything else goes to standard output already).
+  void start(bool outputRedirected, bool inputRedirected);
 
   int currentColumn() const override;
   int lineWidth() const override { return display_.width(); }
@@ -50,11 +53,13 @@ class ScreenConsole final : public OutputChannel {
   void screenNewLine();
   void putPrintable(std::uint8_t c);
   void sendRedirected(std::uint8_t c);
+  void sendRunRedirected(std::string_view text);
 
   Console& console_;
   platform::Display& display_;
   platform::StandardStreams& streams_;
   bool redirected_ = false;
+  bool displayUnread_ = false;
   int redirectedColumn_ = 1;
 };
 

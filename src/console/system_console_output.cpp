@@ -17,7 +17,7 @@ void lineFeed(platform::Display& display) {
 
 void writeSystemConsole(Console& console, std::string_view text) {
   if (!console.attachment.outputIsConsole) {
-    console.writeStandardOutput(text);
+    console.writeStandardOutputWhileEnding(text);
     return;
   }
   platform::Display& display = console.platform.display;

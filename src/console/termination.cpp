@@ -36,7 +36,7 @@ void setFloatingPointEnvironment() {
   if (state.reported != 0 && console.attachment.inputIsConsole && console.attachment.outputIsConsole) {
     writeSystemConsole(console, lineEnd);
     writeSystemConsole(console, "Press any key to return to system");
-    console.flushOutputQuietly();
+    console.flushOutputWhileEnding();
     console.platform.system.pause(keyPromptPause);
     discardWaitingKeys(console);
     console.platform.keyboard.waitKey();
@@ -44,10 +44,10 @@ void setFloatingPointEnvironment() {
     writeSystemConsole(console, lineEnd);
   }
   console.platform.display.showCursor(platform::CursorShape::underline);
-  console.flushOutputQuietly();
+  console.flushOutputWhileEnding();
   console.platform.system.restoreBreak();
   state.running = false;
-  throw RunEnded{state.exitStatus};
+  console.platform.system.endRun({state.exitStatus, console.standardOutputError()});
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ void startProgram(Console& console) {
   console.platform.system.makeBreakInert();
   console.attachment.inputIsConsole = console.platform.streams.inputIsConsole();
   console.attachment.outputIsConsole = console.platform.streams.outputIsConsole();
-  console.screen.start(!console.attachment.outputIsConsole);
+  console.screen.start(!console.attachment.outputIsConsole, !console.attachment.inputIsConsole);
   console.termination = TerminationState{0, 0, true};
 }
 

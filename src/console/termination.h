@@ -9,11 +9,8 @@ namespace tavir::console {
 
 class Console;
 
-// Thrown by the end of every run once the closing sequence has run; only the
-// program entry catches it, and returns the exit status.
-struct RunEnded {
-  int exitStatus;
-};
+// Every end of the run runs the closing sequence, then hands the outcome to
+// the system's endRun, which does not come back.
 
 // Prepares the run: floating-point environment, break signal made inert,
 // whether the standard streams are the console.

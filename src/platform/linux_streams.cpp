@@ -4,16 +4,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "platform/ending_signal_hook.h"
 #include "platform/fd_io.h"
 
 namespace tavir::platform {
+namespace {
+
+// The streams whose gathered output an ending signal writes out.
+std::atomic<LinuxStreams*> hookedStreams{nullptr};
+
+}  // namespace
 
 LinuxStreams::LinuxStreams(int inputFd, int outputFd)
     : inputFd_(inputFd),
       outputFd_(outputFd),
       inputIsConsole_(::isatty(inputFd) == 1),
-      outputIsConsole_(::isatty(outputFd) == 1) {}
+      outputIsConsole_(::isatty(outputFd) == 1) {
+  hookedStreams.store(this, std::memory_order_release);
+  setEndingSignalHook(&LinuxStreams::writeGatheredOnSignal);
+}
+
+LinuxStreams::~LinuxStreams() {
+  LinuxStreams* self = this;
+  if (hookedStreams.compare_exchange_strong(self, nullptr)) setEndingSignalHook(nullptr);
+}
 
 std::optional<std::uint8_t> LinuxStreams::readByte() {
   while (bufferStart_ == bufferEnd_) {
@@ -35,6 +51,57 @@ std::optional<std::uint8_t> LinuxStreams::readByte() {
   return static_cast<std::uint8_t>(buffer_[bufferStart_++]);
 }
 
-StreamWriteResult LinuxStreams::writeBytes(std::string_view bytes) { return {writeAll(outputFd_, bytes)}; }
+StreamWriteResult LinuxStreams::writeBytes(std::string_view bytes) {
+  StreamWriteResult result;
+  std::size_t length = length_.load(std::memory_order_relaxed);
+  if (length + bytes.size() > gathered_.size()) {
+    result = flushOutput();
+    length = 0;
+  }
+  if (bytes.size() > gathered_.size()) {
+    const StreamWriteResult direct{writeAll(outputFd_, bytes)};
+    return result.ok() ? direct : result;
+  }
+  std::memcpy(gathered_.data() + length, bytes.data(), bytes.size());
+  length_.store(length + bytes.size(), std::memory_order_release);
+  return result;
+}
+
+StreamWriteResult LinuxStreams::flushOutput() {
+  const std::size_t length = length_.load(std::memory_order_relaxed);
+  std::size_t written = written_.load(std::memory_order_relaxed);
+  int error = 0;
+  while (written < length) {
+    const ssize_t n = ::write(outputFd_, gathered_.data() + written, length - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+      written_.store(written, std::memory_order_release);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd waitFor{outputFd_, POLLOUT, 0};
+      if (::poll(&waitFor, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    error = n == 0 ? EIO : errno;
+    break;
+  }
+  // Emptied: the length goes first, so a handler in between sees nothing left.
+  length_.store(0, std::memory_order_release);
+  written_.store(0, std::memory_order_release);
+  return {error};
+}
+
+void LinuxStreams::writeGatheredOnSignal() noexcept {
+  LinuxStreams* streams = hookedStreams.load(std::memory_order_acquire);
+  if (!streams) return;
+  const std::size_t written = streams->written_.load(std::memory_order_acquire);
+  const std::size_t length = streams->length_.load(std::memory_order_acquire);
+  if (length <= written) return;
+  const int savedErrno = errno;
+  if (writeAll(streams->outputFd_, std::string_view(streams->gathered_.data() + written, length - written)) == 0)
+    streams->written_.store(length, std::memory_order_release);
+  errno = savedErrno;
+}
 
 }  // namespace tavir::platform

@@ -13,7 +13,11 @@ class MemoryStreams final : public StandardStreams {
       : inputIsConsole_(inputIsConsole), outputIsConsole_(outputIsConsole) {}
 
   void feedInput(std::string_view bytes) { input_.append(bytes); }
+  // What has been written out; gathered bytes are not in it until a flush.
   const std::string& output() const { return output_; }
+  const std::string& gathered() const { return gathered_; }
+  // How many times bytes were written out (or a write was tried).
+  int writeCount() const { return writeCount_; }
   // Every later write fails with this errno (0 makes writes succeed again).
   void failWritesWith(int error) { writeError_ = error; }
 
@@ -21,13 +25,18 @@ class MemoryStreams final : public StandardStreams {
   bool outputIsConsole() const override { return outputIsConsole_; }
   std::optional<std::uint8_t> readByte() override;
   StreamWriteResult writeBytes(std::string_view bytes) override;
+  StreamWriteResult flushOutput() override;
 
  private:
+  StreamWriteResult writeOut(std::string_view bytes);
+
   bool inputIsConsole_;
   bool outputIsConsole_;
   std::string input_;
   std::size_t readPosition_ = 0;
+  std::string gathered_;
   std::string output_;
+  int writeCount_ = 0;
   int writeError_ = 0;
 };
 

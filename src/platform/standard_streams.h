@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -12,7 +13,11 @@ struct StreamWriteResult {
   bool ok() const { return error == 0; }
 };
 
-// Standard input and standard output as byte streams.
+// Standard output gathers at most this many bytes before they go out.
+inline constexpr std::size_t standardOutputBound = 64 * 1024;
+
+// Standard input and standard output as byte streams. Output is gathered
+// and written out by flushOutput, or as soon as it would pass the bound.
 class StandardStreams {
  public:
   virtual ~StandardStreams() = default;
@@ -20,7 +25,12 @@ class StandardStreams {
   virtual bool outputIsConsole() const = 0;
   // Waits for the next byte of standard input; nothing at its end.
   virtual std::optional<std::uint8_t> readByte() = 0;
+  // Gathers bytes for standard output. When they would pass the bound, what
+  // was gathered is written out first (and bytes that alone pass it go out
+  // at once): the result is that of the write, ok when none was needed.
   virtual StreamWriteResult writeBytes(std::string_view bytes) = 0;
+  // Writes out what was gathered. A failure drops it.
+  virtual StreamWriteResult flushOutput() = 0;
 };
 
 }  // namespace tavir::platform

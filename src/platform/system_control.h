@@ -4,6 +4,25 @@
 
 namespace tavir::platform {
 
+// How a run ended: its exit status, and the errno of the standard output
+// failure that ended it or met its last write (0 when there was none).
+struct RunOutcome {
+  int exitStatus = 0;
+  int standardOutputError = 0;
+};
+
+// Thrown by an in-memory system's endRun; only the program entry catches it.
+struct RunEnded {
+  RunOutcome outcome;
+};
+
+// What the process's end does with a finished run: give the devices back,
+// write the device lines on standard error, exit. The program entry sets it.
+using ProcessEnd = void (*)(const RunOutcome& outcome);
+
+// Sets the process end used by the real system's endRun; nullptr removes it.
+void setProcessEnd(ProcessEnd end) noexcept;
+
 // Process-wide controls that the run's start and end need.
 class SystemControl {
  public:
@@ -14,6 +33,15 @@ class SystemControl {
   virtual void restoreBreak() = 0;
   // A fixed short pause.
   virtual void pause(std::chrono::milliseconds length) = 0;
+  // Ends the run once its closing sequence is done: leaveRun, then the
+  // process exits with the status should leaveRun have come back.
+  [[noreturn]] void endRun(const RunOutcome& outcome);
+
+ protected:
+  // The real system goes to the process end, which ends the process without
+  // unwinding; an in-memory system overrides this to unwind to the program
+  // entry instead.
+  virtual void leaveRun(const RunOutcome& outcome);
 };
 
 }  // namespace tavir::platform

@@ -36,6 +36,16 @@ TEST(BuiltProgram, RedirectedInputEndingInAReplyIsError62) {
   EXPECT_EQ(run.output.find("Input past end of file in module TAVIR    at address "), introduction.size() + 18);
 }
 
+TEST(BuiltProgram, AFullStandardOutputEndsTheRunWith255AndIsNamedOnStandardError) {
+  const std::string in = testing::testFile(".in");
+  const std::string err = testing::testFile(".err");
+  std::ofstream(in, std::ios::binary) << "y\rDallas\r9\rd32\r97\rs ";
+  int status = -1;
+  runShell("setsid -w " + binary + " <" + in + " >/dev/full 2>" + err, &status);
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(readFile(err), "tavir: standard output: No space left on device\n");
+}
+
 TEST(BuiltProgram, InATerminalTheIntroductionStaysAndTheTerminalIsGivenBack) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   const std::string status = testing::testFile(".status");

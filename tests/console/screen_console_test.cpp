@@ -179,7 +179,39 @@ TEST(RedirectedOutput, LineEndsAreCarriageReturnLineFeedAndTheColumnIsItsOwn) {
   EXPECT_EQ(f.row(1), "");  // the display is not written
 }
 
-TEST(RedirectedOutput, ADeviceFailureEndsTheRunAtTheWriteThatMetIt) {
+TEST(RedirectedOutput, TheDisplayIsLeftAloneOnlyWhenBothStreamsAreRedirected) {
+  struct Case {
+    bool inputIsConsole;
+    const char* rowAfterClear;
+    int cursorRow;
+  };
+  const Case cases[] = {{true, "", 9}, {false, "kept", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inputIsConsole);
+    ConsoleFixture f({.inputIsConsole = c.inputIsConsole, .outputIsConsole = false});
+    f.devices().display().putCells(1, 1, "kept", 7);
+    clearScreen(f.console());
+    EXPECT_EQ(f.row(1), c.rowAfterClear);
+    setCursor(f.console(), 9, 1);
+    EXPECT_EQ(f.cursorRow(), c.cursorRow);
+    printText(f.console(), "out", ItemEnding::endLine);
+    EXPECT_EQ(f.standardOutput(), "out\r\n");
+  }
+}
+
+TEST(RedirectedOutput, IsGatheredUntilAKeyIsReadAndGoesOutInOneWrite) {
+  ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
+  f.devices().streams().feedInput("k");
+  printText(f.console(), "first line", ItemEnding::endLine);
+  printText(f.console(), "second", ItemEnding::stayOnLine);
+  beep(f.console());
+  EXPECT_EQ(f.devices().streams().output(), "");
+  EXPECT_EQ(pollKey(f.console()), "k");
+  EXPECT_EQ(f.devices().streams().output(), "first line\r\nsecond\a");
+  EXPECT_EQ(f.devices().streams().writeCount(), 1);
+}
+
+TEST(RedirectedOutput, ADeviceFailureEndsTheRunAtTheFlushThatMetIt) {
   struct Case {
     int error;
     int status;  // -1: the run goes on
@@ -188,10 +220,31 @@ TEST(RedirectedOutput, ADeviceFailureEndsTheRunAtTheWriteThatMetIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
+    f.devices().streams().feedInput("k");
     f.devices().streams().failWritesWith(c.error);
-    EXPECT_EQ(testing::exitStatusOf([&] { printText(f.console(), "first line", ItemEnding::endLine); }), c.status);
+    printText(f.console(), "first line", ItemEnding::endLine);  // only gathered
+    EXPECT_EQ(testing::exitStatusOf([&] { pollKey(f.console()); }), c.status);
     EXPECT_EQ(f.console().termination.reported, c.status == 255 ? 57 : 0);
+    EXPECT_EQ(f.console().standardOutputError(), c.status == 255 ? c.error : 0);
+    EXPECT_EQ(f.devices().streams().output(), "");  // nothing written, the report neither
+    if (c.status == 255) {
+      EXPECT_EQ(f.devices().system().lastOutcome().standardOutputError, c.error);
+      // The flush that failed, then the closing one with the report; no more.
+      EXPECT_EQ(f.devices().streams().writeCount(), 2);
+    }
   }
+}
+
+TEST(RedirectedOutput, PassingTheBoundWritesOutAndAFailureThereEndsTheRun) {
+  ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
+  const std::string row(79, 'r');
+  const std::size_t rows = platform::standardOutputBound / (row.size() + 2);
+  for (std::size_t i = 0; i < rows; ++i) printText(f.console(), row, ItemEnding::endLine);
+  EXPECT_EQ(f.devices().streams().writeCount(), 0);
+  f.devices().streams().failWritesWith(ENOSPC);
+  EXPECT_EQ(testing::exitStatusOf([&] { printText(f.console(), row, ItemEnding::endLine); }), 255);
+  EXPECT_EQ(f.console().termination.reported, 57);
+  EXPECT_EQ(f.devices().streams().output(), "");
 }
 
 TEST(ScreenServices, BadArgumentsEndTheRunWithError5) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 
 #include "console/keyboard_input.h"
 #include "console/line_editor.h"
@@ -99,6 +100,35 @@ TEST(NormalEnd, EndOfInputAtAKeyPollEndsQuietlyWithStatus0) {
   EXPECT_EQ(exitStatusOf([&] { pollKey(f.console()); }), 0);
   EXPECT_EQ(f.standardOutput(), "");
   EXPECT_EQ(f.devices().system().restoreCount(), 1);
+}
+
+TEST(NormalEnd, AFailingLastFlushMakesTheStatus255AndKeepsTheError) {
+  struct Case {
+    int error;
+    int status;
+    int recorded;
+  };
+  const Case cases[] = {{ENOSPC, 255, ENOSPC}, {EIO, 255, EIO}, {EPIPE, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
+    printText(f.console(), "last chart row", ItemEnding::endLine);
+    f.devices().streams().failWritesWith(c.error);
+    EXPECT_EQ(exitStatusOf([&] { endProgram(f.console()); }), c.status);
+    EXPECT_EQ(f.console().termination.reported, 0);  // no report: the run was already ending
+    EXPECT_EQ(f.devices().system().lastOutcome().exitStatus, c.status);
+    EXPECT_EQ(f.devices().system().lastOutcome().standardOutputError, c.recorded);
+    EXPECT_EQ(f.devices().system().restoreCount(), 1);
+  }
+}
+
+TEST(NormalEnd, WhatWasGatheredGoesOutAtTheEnd) {
+  ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
+  printText(f.console(), "chart row", ItemEnding::endLine);
+  EXPECT_EQ(f.devices().streams().output(), "");
+  EXPECT_EQ(exitStatusOf([&] { endProgram(f.console()); }), 0);
+  EXPECT_EQ(f.devices().streams().output(), "chart row\r\n");
+  EXPECT_EQ(f.devices().system().lastOutcome().standardOutputError, 0);
 }
 
 TEST(Start, BreakIsInertForTheRunAndTheStreamsAreRecorded) {

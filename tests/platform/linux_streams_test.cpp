@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ending_signal_hook.h"
 #include "support/pseudo_terminal.h"
 
 namespace tavir::platform {
@@ -77,7 +78,18 @@ TEST(LinuxStreams, WaitsForInputOnADescriptorLeftNonBlocking) {
   writer.join();
 }
 
-TEST(LinuxStreams, WritesAllBytesOrTellsTheError) {
+std::string readAvailable(int fd) {
+  std::string got;
+  ::fcntl(fd, F_SETFL, O_NONBLOCK);
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n <= 0) return got;
+    got.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+TEST(LinuxStreams, GathersOutputUntilTheFlushAndTellsTheError) {
   struct sigaction ignore {}, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
@@ -86,13 +98,44 @@ TEST(LinuxStreams, WritesAllBytesOrTellsTheError) {
   LinuxStreams streams(-1, pipe.writer());
   const std::string bytes = std::string("line\r\n", 6) + '\0' + "\x1b\xff";
   EXPECT_TRUE(streams.writeBytes(bytes).ok());
-  char got[64];
-  const ssize_t n = ::read(pipe.reader(), got, sizeof got);
-  EXPECT_EQ(std::string(got, static_cast<std::size_t>(n > 0 ? n : 0)), bytes);
+  EXPECT_TRUE(streams.writeBytes("more").ok());
+  EXPECT_EQ(readAvailable(pipe.reader()), "");
+  EXPECT_TRUE(streams.flushOutput().ok());
+  EXPECT_EQ(readAvailable(pipe.reader()), bytes + "more");
+  EXPECT_TRUE(streams.flushOutput().ok());  // nothing gathered: nothing written
 
   pipe.closeReader();
-  EXPECT_EQ(streams.writeBytes("x").error, EPIPE);
+  EXPECT_TRUE(streams.writeBytes("x").ok());
+  EXPECT_EQ(streams.flushOutput().error, EPIPE);
   ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+TEST(LinuxStreams, BytesThatWouldPassTheBoundSendWhatWasGatheredFirst) {
+  Pipe pipe;
+  ::fcntl(pipe.writer(), F_SETPIPE_SZ, 1 << 20);
+  LinuxStreams streams(-1, pipe.writer());
+  const std::string nearlyFull(standardOutputBound - 3, 'a');
+  EXPECT_TRUE(streams.writeBytes(nearlyFull).ok());
+  EXPECT_TRUE(streams.writeBytes("bcd").ok());  // exactly at the bound: still gathered
+  EXPECT_EQ(readAvailable(pipe.reader()), "");
+  EXPECT_TRUE(streams.writeBytes("e").ok());
+  EXPECT_EQ(readAvailable(pipe.reader()), nearlyFull + "bcd");
+  const std::string huge(standardOutputBound + 1, 'h');
+  EXPECT_TRUE(streams.writeBytes(huge).ok());  // too big to gather: out at once, after "e"
+  EXPECT_EQ(readAvailable(pipe.reader()), "e" + huge);
+}
+
+TEST(LinuxStreams, AnEndingSignalWritesOutWhatIsGatheredOnce) {
+  Pipe pipe;
+  LinuxStreams streams(-1, pipe.writer());
+  EXPECT_TRUE(streams.writeBytes("chart row\r\n").ok());
+  runEndingSignalHook();
+  EXPECT_EQ(readAvailable(pipe.reader()), "chart row\r\n");
+  EXPECT_TRUE(streams.flushOutput().ok());
+  EXPECT_TRUE(streams.writeBytes("next").ok());
+  EXPECT_TRUE(streams.flushOutput().ok());
+  runEndingSignalHook();  // everything is out: nothing is written twice
+  EXPECT_EQ(readAvailable(pipe.reader()), "next");
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ template <typename Action>
 int exitStatusOf(Action&& action) {
   try {
     action();
-  } catch (const console::RunEnded& end) {
-    return end.exitStatus;
+  } catch (const platform::RunEnded& end) {
+    return end.outcome.exitStatus;
   }
   return -1;
 }
