@@ -40,6 +40,8 @@ void Console::flushOutputWhileEnding() {
   platform.display.flush();
 }
 
+void Console::flushStandardOutputWhileEnding() { noteFailureWhileEnding(platform.streams.flushOutput()); }
+
 bool Console::recordDeviceFailure(platform::StreamWriteResult result) {
   if (result.ok() || !isDeviceFailure(result.error)) return false;
   if (standardOutputError_ == 0) standardOutputError_ = result.error;

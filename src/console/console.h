@@ -65,6 +65,9 @@ class Console {
   // a device failure no longer ends the run, it makes the exit status 255.
   void writeStandardOutputWhileEnding(std::string_view bytes);
   void flushOutputWhileEnding();
+  // Standard output alone: the display's last burst leaves with the
+  // platform's give-back of the terminal, in the same write.
+  void flushStandardOutputWhileEnding();
 
   // The errno of the standard output device failure that ended the run or
   // met its closing writes; 0 when there was none.

@@ -44,7 +44,7 @@ void setFloatingPointEnvironment() {
     writeSystemConsole(console, lineEnd);
   }
   console.platform.display.showCursor(platform::CursorShape::underline);
-  console.flushOutputWhileEnding();
+  console.flushStandardOutputWhileEnding();
   console.platform.system.restoreBreak();
   state.running = false;
   console.platform.system.endRun({state.exitStatus, console.standardOutputError()});
