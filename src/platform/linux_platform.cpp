@@ -32,7 +32,7 @@ TerminalSize displaySize(int fd) {
 
 LinuxPlatform::LinuxPlatform()
     : displayFd_(openDisplay(ownsDisplayFd_)),
-      printer_({"/dev/lp0", "/dev/usb/lp0"}) {
+      printer_({"/dev/lp0", "/dev/usb/lp0"}, LinuxPrinter::Fallback::printSpooler) {
   const TerminalSize size = displaySize(displayFd_);
   if (displayFd_ >= 0) renderer_ = std::make_unique<TerminalRenderer>(displayFd_, size.columns, size.rows);
   // Raw mode on the keyboard's terminal; with standard input redirected, on

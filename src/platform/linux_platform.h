@@ -23,6 +23,8 @@ class LinuxPlatform {
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
   Platform& devices() { return *devices_; }
+  // Why the printer failed, for the line after the terminal is given back.
+  const LinuxPrinter& printer() const { return printer_; }
 
   // Gives the terminal back as it was; safe to repeat.
   void close();
