@@ -88,6 +88,19 @@ Reaped reapBy(pid_t pid, Clock::time_point end) {
   return {Reaped::Kind::timedOut, 0};
 }
 
+// With SIGCHLD ignored (a disposition a parent may hand down) the system
+// reaps children itself and lp's status is lost: take the default back.
+void keepChildrenWaitable() {
+  struct sigaction current {};
+  if (::sigaction(SIGCHLD, nullptr, &current) != 0) return;
+  const bool ignored = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
+  if (!ignored && !(current.sa_flags & SA_NOCLDWAIT)) return;
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  ::sigaction(SIGCHLD, &standard, nullptr);
+}
+
 void closeQuietly(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -101,6 +114,7 @@ PrintSpooler::PrintSpooler(std::chrono::milliseconds byteDeadline, std::chrono::
 PrintSpooler::~PrintSpooler() { (void)finish(); }
 
 bool PrintSpooler::hasDefaultDestination() const {
+  keepChildrenWaitable();
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return false;
   SpawnedCommand command;
@@ -147,6 +161,7 @@ bool PrintSpooler::hasDefaultDestination() const {
 
 std::optional<std::string> PrintSpooler::start() {
   if (started()) return std::nullopt;
+  keepChildrenWaitable();
   int in[2];
   if (::pipe2(in, O_CLOEXEC) != 0) return std::string("lp could not be started: ") + std::strerror(errno);
   SpawnedCommand command;

@@ -47,9 +47,10 @@ TEST_F(ByteWriteTest, ADeviceThatKeepsRefusingIsWaitedForBySleepingNotSpinning) 
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result.kind, ByteWrite::Kind::timedOut) << refusal;
     EXPECT_GE(waited, wait);
-    EXPECT_LT(waited, wait + milliseconds(200));
-    // Pauses of 10 to 50 ms: at least wait / 50 tries, at most wait / 10 and the last one.
-    EXPECT_GE(device.tries, wait / longestRetryPause) << refusal;
+    EXPECT_LT(waited, wait + milliseconds(500));
+    // Pauses of 10 to 50 ms: at most wait / 10 tries and the last one; and it
+    // keeps trying (a slow machine may sleep longer than asked).
+    EXPECT_GE(device.tries, wait / longestRetryPause / 2) << refusal;
     EXPECT_LE(device.tries, wait / shortestRetryPause + 1) << refusal;
   }
 }

@@ -154,6 +154,17 @@ TEST_F(PrintSpoolerTest, HowLpEndsDecidesTheJob) {
   }
 }
 
+TEST_F(PrintSpoolerTest, LpIsWaitedForEvenWhenChildrenWereIgnored) {
+  struct sigaction ignore {}, saved {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGCHLD, &ignore, &saved);
+  recordingLp("exit 1");
+  PrintSpooler spooler(shortWait, shortWait);
+  ASSERT_EQ(spooler.start(), std::nullopt);
+  EXPECT_EQ(spooler.finish(), "lp exited with status 1");
+  ::sigaction(SIGCHLD, &saved, nullptr);
+}
+
 TEST_F(PrintSpoolerTest, AnLpThatCannotStartOrStopsReadingFails) {
   PrintSpooler missing(shortWait, shortWait);
   EXPECT_EQ(missing.start(), "lp could not be started: No such file or directory");
