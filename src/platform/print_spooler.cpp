@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace tavir::platform {
 namespace {
@@ -48,10 +49,11 @@ class SpawnedCommand {
   void openNull(int fd, int flags) { ::posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", flags, 0); }
   void useDescriptor(int from, int fd) { ::posix_spawn_file_actions_adddup2(&actions_, from, fd); }
 
-  // The child's pid, or -1 with errno set.
-  pid_t spawn(char* const argv[]) {
+  // The child's pid, or -1 with errno set. The program's own environment
+  // unless another is given.
+  pid_t spawn(char* const argv[], char* const* environment = environ) {
     pid_t pid = -1;
-    const int error = ::posix_spawnp(&pid, argv[0], &actions_, &attributes_, argv, environ);
+    const int error = ::posix_spawnp(&pid, argv[0], &actions_, &attributes_, argv, environment);
     if (error != 0) {
       errno = error;
       return -1;
@@ -101,6 +103,19 @@ void keepChildrenWaitable() {
   ::sigaction(SIGCHLD, &standard, nullptr);
 }
 
+// The program's environment with messages in the C locale: lpstat names the
+// default destination in English only there.
+std::vector<std::string> untranslatedEnvironment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view text(*entry);
+    if (text.starts_with("LC_ALL=") || text.starts_with("LANGUAGE=")) continue;
+    entries.emplace_back(text);
+  }
+  entries.emplace_back("LC_ALL=C");
+  return entries;
+}
+
 void closeQuietly(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -122,7 +137,11 @@ bool PrintSpooler::hasDefaultDestination() const {
   command.useDescriptor(out[1], STDOUT_FILENO);
   command.openNull(STDERR_FILENO, O_WRONLY);
   char* const argv[] = {const_cast<char*>("lpstat"), const_cast<char*>("-d"), nullptr};
-  const pid_t pid = command.spawn(argv);
+  std::vector<std::string> environment = untranslatedEnvironment();
+  std::vector<char*> environmentPointers;
+  for (std::string& entry : environment) environmentPointers.push_back(entry.data());
+  environmentPointers.push_back(nullptr);
+  const pid_t pid = command.spawn(argv, environmentPointers.data());
   closeQuietly(out[1]);
   if (pid < 0) {
     closeQuietly(out[0]);

@@ -102,6 +102,20 @@ TEST_F(PrintSpoolerTest, TheDefaultDestinationComesFromLpstat) {
   }
 }
 
+TEST_F(PrintSpoolerTest, LpstatAnswersUntranslated) {
+  command("lpstat",
+          "[ \"$LC_ALL\" = C ] && [ -z \"${LANGUAGE+set}\" ] && [ \"$KEPT\" = yes ] || exit 1\n"
+          "echo 'system default destination: office'");
+  ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+  ::setenv("LANGUAGE", "de", 1);
+  ::setenv("KEPT", "yes", 1);
+  PrintSpooler spooler(shortWait, shortWait);
+  EXPECT_TRUE(spooler.hasDefaultDestination());
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LANGUAGE");
+  ::unsetenv("KEPT");
+}
+
 TEST_F(PrintSpoolerTest, ASilentLpstatIsGivenUpOnInTime) {
   command("lpstat", "sleep 30");
   PrintSpooler spooler(shortWait, shortWait);
