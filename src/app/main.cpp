@@ -23,7 +23,14 @@ tavir::platform::LinuxPlatform* runPlatform = nullptr;
   runPlatform->close();
   if (outcome.standardOutputError != 0)
     tavir::platform::writeErrorLine(std::string("standard output: ") + std::strerror(outcome.standardOutputError));
-  std::exit(outcome.exitStatus);
+  int status = outcome.exitStatus;
+  // A failing printer either ended the run already or, for a spooler job,
+  // failed only at close: either way the run did not end well.
+  if (const auto& failure = runPlatform->printer().failure()) {
+    tavir::platform::writeErrorLine(failure->line());
+    status = 255;
+  }
+  std::exit(status);
 }
 
 }  // namespace

@@ -15,6 +15,11 @@ constexpr std::uint8_t escape = 0x1B;
 constexpr std::uint8_t del = 0x7F;
 constexpr std::uint8_t backspace = 8;
 
+// An unfinished sequence this long is no key: it becomes the unknown key
+// instead of being held for more, so the bytes held stay few however fast
+// they come.
+constexpr std::size_t longestHeldSequence = 32;
+
 KeyDecode decoded(KeyEvent key, std::size_t consumed) { return {Kind::key, key, consumed}; }
 KeyDecode needMore() { return {Kind::needMore, KeyEvent{}, 0}; }
 KeyDecode escapeAlone() { return decoded(KeyEvent::character(escape), 1); }
@@ -249,7 +254,7 @@ KeyDecode decodeCsi(std::string_view pending, bool timedOut) {
       return i == 2 ? escapeAlone() : unknownKey(i);
     }
   }
-  return timedOut ? unknownKey(pending.size()) : needMore();
+  return timedOut || pending.size() >= longestHeldSequence ? unknownKey(pending.size()) : needMore();
 }
 
 // Bytes after "ESC O": an optional modifier and a final byte. "ESC O"
@@ -265,7 +270,7 @@ KeyDecode decodeSs3(std::string_view pending, bool timedOut) {
     }
     if (!isParameterByte(b)) return i == 2 ? altO : unknownKey(i);
   }
-  return timedOut ? unknownKey(pending.size()) : needMore();
+  return timedOut || pending.size() >= longestHeldSequence ? unknownKey(pending.size()) : needMore();
 }
 
 KeyDecode decodeEscape(std::string_view pending, bool timedOut) {

@@ -21,7 +21,7 @@ int openDisplay(bool& owned) {
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform() : printer_({"/dev/lp0", "/dev/usb/lp0"}) {
+LinuxPlatform::LinuxPlatform() : printer_({"/dev/lp0", "/dev/usb/lp0"}, LinuxPrinter::Fallback::printSpooler) {
   const bool keyboardIsTerminal = ::isatty(STDIN_FILENO) == 1;
   // With both standard streams redirected the terminal is never opened,
   // changed or written to: the display lives in memory only.

@@ -35,6 +35,8 @@ class LinuxPlatform {
   const std::optional<std::string>& sizeRefusal() const { return refusal_; }
 
   Platform& devices() { return *devices_; }
+  // Why the printer failed, for the line after the terminal is given back.
+  const LinuxPrinter& printer() const { return printer_; }
 
   // Gives the terminal back as it was; safe to repeat.
   void close();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace tavir::platform {
 namespace {
@@ -23,33 +24,69 @@ std::optional<std::string> firstExisting(const std::vector<std::string>& paths) 
   return std::nullopt;
 }
 
+// "no /dev/lp0, no /dev/usb/lp0 and no default print destination"
+std::string nothingThere(const std::vector<std::string>& paths, bool spooler) {
+  std::vector<std::string> missing;
+  for (const auto& path : paths) missing.push_back("no " + path);
+  if (spooler) missing.push_back("no default print destination");
+  if (missing.empty()) return "no printer";
+  std::string text = missing.front();
+  for (std::size_t i = 1; i < missing.size(); ++i) text += (i + 1 == missing.size() ? " and " : ", ") + missing[i];
+  return text;
+}
+
 }  // namespace
 
-LinuxPrinter::LinuxPrinter(std::vector<std::string> candidatePaths) : candidatePaths_(std::move(candidatePaths)) {}
+LinuxPrinter::LinuxPrinter(std::vector<std::string> candidatePaths, Fallback fallback, std::chrono::milliseconds wait)
+    : candidatePaths_(std::move(candidatePaths)), wait_(wait) {
+  if (fallback == Fallback::printSpooler) spooler_.emplace(wait, wait);
+}
 
 LinuxPrinter::~LinuxPrinter() { close(); }
 
-PrinterStatus LinuxPrinter::open() {
-  if (fd_ >= 0) return PrinterStatus::ok;
-  chosenPath_ = firstExisting(candidatePaths_);
-  if (!chosenPath_) return PrinterStatus::unavailable;
+PrinterStatus LinuxPrinter::fail(PrinterStatus status, std::string reason) {
+  if (!failure_) {
+    failure_ = DeviceFailure{chosenPath_ ? "printer " + *chosenPath_ : std::string("printer"), std::move(reason)};
+  }
+  return status;
+}
 
+PrinterStatus LinuxPrinter::open() {
+  if (fd_ >= 0 || (spooler_ && spooler_->started())) return PrinterStatus::ok;
+  chosenPath_ = firstExisting(candidatePaths_);
+  if (chosenPath_) return openDevice();
+  if (spooler_) return openSpooler();
+  return fail(PrinterStatus::unavailable, nothingThere(candidatePaths_, false));
+}
+
+PrinterStatus LinuxPrinter::openSpooler() {
+  if (!spooler_->hasDefaultDestination()) {
+    return fail(PrinterStatus::unavailable, nothingThere(candidatePaths_, true));
+  }
+  if (std::optional<std::string> reason = spooler_->start()) return fail(PrinterStatus::unavailable, *reason);
+  return PrinterStatus::ok;
+}
+
+PrinterStatus LinuxPrinter::openDevice() {
+  // Without O_NONBLOCK a FIFO with no reader, or a device that stalls on
+  // open, would hold the run here.
   int fd;
   do {
-    fd = ::open(chosenPath_->c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    fd = ::open(chosenPath_->c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return PrinterStatus::unavailable;
+  if (fd < 0) return fail(PrinterStatus::unavailable, std::strerror(errno));
 
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) {
     ::close(fd);
-    return PrinterStatus::unavailable;
+    return fail(PrinterStatus::unavailable, "not a character device");
   }
   // Devices without the parallel-port controls (USB printers, stand-ins)
   // answer ENOTTY or EINVAL; they report faults by themselves.
   if (::ioctl(fd, LPABORT, 1) != 0 && errno != ENOTTY && errno != EINVAL) {
+    const int error = errno;
     ::close(fd);
-    return PrinterStatus::unavailable;
+    return fail(PrinterStatus::unavailable, std::strerror(error));
   }
   // A serial line standing for the port must pass every byte unchanged: no
   // output processing (a line feed must not grow a carriage return).
@@ -64,29 +101,41 @@ PrinterStatus LinuxPrinter::open() {
 }
 
 PrinterStatus LinuxPrinter::writeByte(std::uint8_t byte) {
-  if (fd_ < 0) return PrinterStatus::unavailable;
-  const char data = static_cast<char>(byte);
-  for (;;) {
-    const ssize_t written = ::write(fd_, &data, 1);
-    if (written == 1) return PrinterStatus::ok;
-    // The device took nothing and said nothing: it is not accepting bytes.
-    if (written == 0) return PrinterStatus::notReady;
-    if (errno == EINTR) continue;
-    const int error = errno;
-    std::optional<int> portStatus;
-    if (error == EIO) {
-      int status = 0;
-      if (::ioctl(fd_, LPGETSTATUS, &status) == 0) portStatus = status;
+  if (spooler_ && spooler_->started()) {
+    const ByteWrite result = spooler_->writeByte(byte);
+    switch (result.kind) {
+      case ByteWrite::Kind::written: return PrinterStatus::ok;
+      case ByteWrite::Kind::timedOut: return fail(PrinterStatus::notReady, "lp took no byte for " + describeWait(wait_));
+      case ByteWrite::Kind::failed: break;
     }
-    return printerStatusForWriteError(error, portStatus);
+    // lp has gone (EPIPE: the run ignores SIGPIPE).
+    return fail(PrinterStatus::unavailable, std::string("lp stopped reading: ") + std::strerror(result.error));
   }
+  if (fd_ < 0) return PrinterStatus::unavailable;
+  const ByteWrite result = writeByteWithin(fd_, byte, wait_);
+  switch (result.kind) {
+    case ByteWrite::Kind::written: return PrinterStatus::ok;
+    case ByteWrite::Kind::timedOut: return fail(PrinterStatus::notReady, "no byte taken for " + describeWait(wait_));
+    case ByteWrite::Kind::failed: break;
+  }
+  std::optional<int> portStatus;
+  if (result.error == EIO) {
+    int status = 0;
+    if (::ioctl(fd_, LPGETSTATUS, &status) == 0) portStatus = status;
+  }
+  return fail(printerStatusForWriteError(result.error, portStatus),
+              printerWriteErrorReason(result.error, portStatus));
 }
 
 void LinuxPrinter::close() {
+  if (spooler_) {
+    if (std::optional<std::string> reason = spooler_->finish()) fail(PrinterStatus::ioError, *reason);
+  }
   if (fd_ < 0) return;
   if (lineSettings_) {
-    // Bytes still on their way are sent first.
-    ::tcsetattr(fd_, TCSADRAIN, &*lineSettings_);
+    // Not TCSADRAIN: a line whose output is suspended would never drain.
+    // Bytes already written went through the settings of their time.
+    ::tcsetattr(fd_, TCSANOW, &*lineSettings_);
     lineSettings_.reset();
   }
   ::close(fd_);
@@ -119,6 +168,19 @@ PrinterStatus printerStatusForWriteError(int error, std::optional<int> portStatu
     default:
       return PrinterStatus::ioError;
   }
+}
+
+std::string printerWriteErrorReason(int error, std::optional<int> portStatus) {
+  std::string reason = std::strerror(error);
+  if (error == EIO && portStatus) {
+    switch (printerStatusForWriteError(error, portStatus)) {
+      case PrinterStatus::outOfPaper: return reason + " (out of paper)";
+      case PrinterStatus::notReady: return reason + " (off line)";
+      case PrinterStatus::writeFault: return reason + " (printer fault)";
+      default: break;
+    }
+  }
+  return reason;
 }
 
 }  // namespace tavir::platform

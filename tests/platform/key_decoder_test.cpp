@@ -231,6 +231,20 @@ TEST(KeyDecoder, SequenceBrokenOffByAnotherByteEndsBeforeIt) {
   }
 }
 
+TEST(KeyDecoder, AnUnfinishedSequenceIsHeldForThirtyTwoBytesAtMost) {
+  for (const std::string_view lead : {std::string_view("\x1b["), std::string_view("\x1bO")}) {
+    std::string bytes(lead);
+    bytes.append(29, '1');
+    SCOPED_TRACE(describe(bytes));
+    EXPECT_EQ(decodeKey(bytes, milliseconds{0}).kind, Kind::needMore);
+    bytes += ';';
+    const KeyDecode decode = decodeKey(bytes, milliseconds{0});
+    ASSERT_EQ(decode.kind, Kind::key);
+    EXPECT_EQ(decode.key, ext(scan::unknownSequence));
+    EXPECT_EQ(decode.consumed, 32u);
+  }
+}
+
 TEST(KeyDecoder, IncompleteInputResolvesOnceItsTimeIsUp) {
   struct Case {
     std::string_view bytes;

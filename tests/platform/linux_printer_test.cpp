@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -42,28 +43,74 @@ TEST(LinuxPrinter, EveryByteLeavesAtOnceAndUnchanged) {
 
 TEST(LinuxPrinter, OpensOnlyACharacterDeviceThatExists) {
   const std::string file = regularFile();
+  const std::string missing = ::testing::TempDir() + "no_such_printer";
+  const std::string fifo = ::testing::TempDir() + "linux_printer_test_fifo";
+  const std::string readFifo = ::testing::TempDir() + "linux_printer_test_read_fifo";
+  ::unlink(fifo.c_str());
+  ::unlink(readFifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(readFifo.c_str(), 0600), 0);
+  const int reader = ::open(readFifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
   const struct {
     std::string path;
     PrinterStatus open;
+    std::string failure;
   } cases[] = {
-      {::testing::TempDir() + "no_such_printer", PrinterStatus::unavailable},
-      {file, PrinterStatus::unavailable},
-      {::testing::TempDir(), PrinterStatus::unavailable},  // a directory
-      {"/dev/null", PrinterStatus::ok},
+      {missing, PrinterStatus::unavailable, "printer: no " + missing},
+      {file, PrinterStatus::unavailable, "printer " + file + ": not a character device"},
+      {::testing::TempDir(), PrinterStatus::unavailable, "printer " + ::testing::TempDir() + ": Is a directory"},
+      // Nobody reads it: the open fails at once instead of waiting for a reader.
+      {fifo, PrinterStatus::unavailable, "printer " + fifo + ": No such device or address"},
+      {readFifo, PrinterStatus::unavailable, "printer " + readFifo + ": not a character device"},
+      {"/dev/null", PrinterStatus::ok, ""},
   };
   for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
     LinuxPrinter printer({c.path});
     EXPECT_EQ(printer.open(), c.open) << c.path;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.path;
     EXPECT_EQ(printer.writeByte('x'), c.open == PrinterStatus::ok ? PrinterStatus::ok : PrinterStatus::unavailable)
         << c.path;
+    EXPECT_EQ(printer.failure() ? printer.failure()->line() : "", c.failure) << c.path;
   }
+  ::close(reader);
   ::unlink(file.c_str());
+  ::unlink(fifo.c_str());
+  ::unlink(readFifo.c_str());
+}
+
+TEST(LinuxPrinter, APortThatStopsTakingBytesTimesOut) {
+  PseudoTerminal port;
+  ASSERT_TRUE(port.ok());
+  port.makeSlaveRaw();
+  constexpr std::chrono::milliseconds wait{300};
+  LinuxPrinter printer({port.slavePath()}, LinuxPrinter::Fallback::none, wait);
+  ASSERT_EQ(printer.open(), PrinterStatus::ok);
+  ASSERT_EQ(printer.writeByte('a'), PrinterStatus::ok);
+  // Output suspended, as by a printer that is paused or jammed.
+  ASSERT_EQ(::tcflow(port.slave(), TCOOFF), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(printer.writeByte('b'), PrinterStatus::notReady);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, wait);
+  EXPECT_LT(waited, wait + std::chrono::milliseconds(500));
+  ASSERT_TRUE(printer.failure());
+  EXPECT_EQ(printer.failure()->line(), "printer " + port.slavePath() + ": no byte taken for 300 milliseconds");
+  // Closing a line that cannot drain returns at once as well.
+  const auto closing = std::chrono::steady_clock::now();
+  printer.close();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(500));
+  ::tcflow(port.slave(), TCOON);
+  EXPECT_EQ(port.drain(), "a");  // the byte sent stays sent; the refused one never left
 }
 
 TEST(LinuxPrinter, AFullDeviceIsOutOfPaper) {
   LinuxPrinter printer({"/dev/full"});
   ASSERT_EQ(printer.open(), PrinterStatus::ok);
   EXPECT_EQ(printer.writeByte('x'), PrinterStatus::outOfPaper);
+  ASSERT_TRUE(printer.failure());
+  EXPECT_EQ(printer.failure()->line(), "printer /dev/full: No space left on device");
 }
 
 TEST(LinuxPrinter, APortThatHungUpIsAnIoError) {
@@ -74,6 +121,8 @@ TEST(LinuxPrinter, APortThatHungUpIsAnIoError) {
   port.closeMaster();
   // EIO, and a pty has no port status to explain it.
   EXPECT_EQ(printer.writeByte('x'), PrinterStatus::ioError);
+  ASSERT_TRUE(printer.failure());
+  EXPECT_EQ(printer.failure()->line(), "printer " + port.slavePath() + ": Input/output error");
 }
 
 TEST(LinuxPrinter, TheFirstExistingCandidateIsThePrinter) {
@@ -143,6 +192,24 @@ TEST(LinuxPrinterStatus, MapsWriteFailures) {
     EXPECT_EQ(printerStatusForWriteError(c.error, c.portStatus), c.expected)
         << "errno " << c.error << " status " << c.portStatus.value_or(-1);
   }
+}
+
+TEST(LinuxPrinterStatus, NamesTheReasonOfAWriteFailure) {
+  constexpr int allWell = LP_PSELECD | LP_PERRORP;
+  const struct {
+    int error;
+    std::optional<int> portStatus;
+    std::string reason;
+  } cases[] = {
+      {EIO, std::nullopt, "Input/output error"},
+      {EIO, allWell | LP_POUTPA, "Input/output error (out of paper)"},
+      {EIO, LP_PERRORP, "Input/output error (off line)"},
+      {EIO, LP_PSELECD, "Input/output error (printer fault)"},
+      {EIO, allWell, "Input/output error"},
+      {EACCES, std::nullopt, "Permission denied"},
+      {ENOSPC, std::nullopt, "No space left on device"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(printerWriteErrorReason(c.error, c.portStatus), c.reason) << c.error;
 }
 
 }  // namespace
