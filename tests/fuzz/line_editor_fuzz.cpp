@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tavir::console::startProgram(console);
     console.screen.placeCursor(1, startColumn);
     reply = tavir::console::editLine(console);
-  } catch (const tavir::console::RunEnded& end) {
-    FUZZ_REQUIRE(end.exitStatus == 0);  // the break key
+  } catch (const tavir::platform::RunEnded& end) {
+    FUZZ_REQUIRE(end.outcome.exitStatus == 0);  // the break key
     return 0;
   }
   FUZZ_REQUIRE(reply.size() <= tavir::console::maxReplyLength);

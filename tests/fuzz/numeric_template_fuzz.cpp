@@ -71,11 +71,11 @@ void printThroughStatements(const std::string& text, FuzzedDataProvider& input) 
         case 4: printNumber(console, finiteValue(input), ItemEnding::stayOnLine); endStatement(console); break;
       }
     }
-  } catch (const RunEnded& end) {
+  } catch (const tavir::platform::RunEnded& end) {
     const std::uint16_t reported = console.termination.reported;
     FUZZ_REQUIRE(reported == static_cast<std::uint16_t>(ErrorNumber::illegalFunctionCall) ||
                  reported == static_cast<std::uint16_t>(ErrorNumber::typeMismatch));
-    FUZZ_REQUIRE(end.exitStatus == 255);
+    FUZZ_REQUIRE(end.outcome.exitStatus == 255);
   }
 }
 
