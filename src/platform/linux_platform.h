@@ -8,6 +8,7 @@
 #include "platform/linux_keyboard.h"
 #include "platform/linux_printer.h"
 #include "platform/linux_streams.h"
+#include "platform/linux_system_control.h"
 #include "platform/platform.h"
 #include "platform/terminal_renderer.h"
 #include "platform/terminal_session.h"

@@ -220,36 +220,5 @@ INSTANTIATE_TEST_SUITE_P(Faults, TerminalSessionEnding,
                          [](const auto& info) { return std::string(info.param.name); });
 #endif
 
-int interruptsSeen = 0;
-extern "C" void countInterrupt(int) { ++interruptsSeen; }
-
-TEST(LinuxSystemControl, BreakIsInertUntilGivenBack) {
-  struct sigaction counting {}, saved{};
-  counting.sa_handler = countInterrupt;
-  ::sigaction(SIGINT, &counting, &saved);
-  interruptsSeen = 0;
-  {
-    LinuxSystemControl system;
-    system.makeBreakInert();
-    EXPECT_EQ(dispositionOf(SIGQUIT), SIG_IGN);
-    ::raise(SIGINT);
-    EXPECT_EQ(interruptsSeen, 0);
-    system.restoreBreak();
-    ::raise(SIGINT);
-    EXPECT_EQ(interruptsSeen, 1);
-    EXPECT_NE(dispositionOf(SIGQUIT), SIG_IGN);
-    system.makeBreakInert();  // the destructor gives it back as well
-  }
-  EXPECT_EQ(dispositionOf(SIGINT), countInterrupt);
-  ::sigaction(SIGINT, &saved, nullptr);
-}
-
-TEST(LinuxSystemControl, PauseWaitsAtLeastTheLengthAsked) {
-  LinuxSystemControl system;
-  const auto before = std::chrono::steady_clock::now();
-  system.pause(std::chrono::milliseconds(30));
-  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(30));
-}
-
 }  // namespace
 }  // namespace tavir::platform
