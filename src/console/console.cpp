@@ -31,6 +31,11 @@ void Console::flushOutput() {
   platform.display.flush();
 }
 
+void Console::flushBeforeReadingInput() {
+  if (!platform.streams.inputReadAhead()) flushStandardOutput();
+  platform.display.flush();
+}
+
 void Console::writeStandardOutputWhileEnding(std::string_view bytes) {
   noteFailureWhileEnding(platform.streams.writeBytes(bytes));
 }

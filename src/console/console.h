@@ -61,6 +61,10 @@ class Console {
   void flushStandardOutput();
   // Ends a burst: standard output and the display get what was gathered.
   void flushOutput();
+  // Before a byte of redirected standard input is read: as flushOutput, but
+  // standard output is left gathering while the byte is already read ahead,
+  // since the read cannot wait then.
+  void flushBeforeReadingInput();
   // As writeStandardOutput and flushOutput while the run is already ending:
   // a device failure no longer ends the run, it makes the exit status 255.
   void writeStandardOutputWhileEnding(std::string_view bytes);

@@ -36,7 +36,7 @@ std::string keyText(platform::KeyEvent key) {
 }
 
 std::string nextRedirectedByte(Console& console) {
-  console.flushOutput();
+  console.flushBeforeReadingInput();
   const auto byte = console.platform.streams.readByte();
   if (!byte) endProgram(console);
   return std::string(1, static_cast<char>(*byte));

@@ -136,7 +136,7 @@ class LineEditor {
   // The next key as an editing action; nothing at the end of redirected input.
   std::optional<Action> nextAction() {
     if (!fromKeyboard_) {
-      console_.flushOutput();
+      console_.flushBeforeReadingInput();
       const auto byte = console_.platform.streams.readByte();
       if (!byte) return std::nullopt;
       lastCharacter_ = *byte;

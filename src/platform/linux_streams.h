@@ -22,6 +22,7 @@ class LinuxStreams final : public StandardStreams {
   bool outputIsConsole() const override { return outputIsConsole_; }
   // Reads ahead in chunks; a read error counts as the end of the input.
   std::optional<std::uint8_t> readByte() override;
+  bool inputReadAhead() const override { return bufferStart_ != bufferEnd_; }
   StreamWriteResult writeBytes(std::string_view bytes) override;
   StreamWriteResult flushOutput() override;
 

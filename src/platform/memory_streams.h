@@ -24,6 +24,9 @@ class MemoryStreams final : public StandardStreams {
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
   std::optional<std::uint8_t> readByte() override;
+  // Off unless asked for: every read counts as one that may wait.
+  bool inputReadAhead() const override { return readAhead_ && readPosition_ < input_.size(); }
+  void setInputReadAhead(bool on) { readAhead_ = on; }
   StreamWriteResult writeBytes(std::string_view bytes) override;
   StreamWriteResult flushOutput() override;
 
@@ -34,6 +37,7 @@ class MemoryStreams final : public StandardStreams {
   bool outputIsConsole_;
   std::string input_;
   std::size_t readPosition_ = 0;
+  bool readAhead_ = false;
   std::string gathered_;
   std::string output_;
   int writeCount_ = 0;

@@ -25,6 +25,9 @@ class StandardStreams {
   virtual bool outputIsConsole() const = 0;
   // Waits for the next byte of standard input; nothing at its end.
   virtual std::optional<std::uint8_t> readByte() = 0;
+  // Whether the next readByte is answered from bytes already read ahead, so
+  // that it cannot wait.
+  virtual bool inputReadAhead() const = 0;
   // Gathers bytes for standard output. When they would pass the bound, what
   // was gathered is written out first (and bytes that alone pass it go out
   // at once): the result is that of the write, ok when none was needed.

@@ -230,11 +230,6 @@ class HandledSignalsBlocked {
   sigset_t previous_{};
 };
 
-bool ignoredAtStart(int signal) {
-  const struct sigaction current = handlerOf(signal);
-  return !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
-}
-
 void install(int signal, Role role) {
   struct sigaction handler {};
   // No handler cuts into another: each may give the terminal back.
@@ -260,12 +255,27 @@ void install(int signal, Role role) {
   roles[signal] = role;
 }
 
+bool wasIgnored(const struct sigaction& action) {
+  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
+}
+
+// As install, but a signal that was ignored at start stays ignored (nohup).
+// One call in the usual case: the earlier action comes back with the new one.
+// Only for signals blocked while the handlers are installed.
+void installUnlessIgnored(int signal, Role role) {
+  install(signal, role);
+  if (!wasIgnored(saved[signal])) return;
+  ::sigaction(signal, &saved[signal], nullptr);
+  roles[signal] = Role::untouched;
+}
+
 void installHandlers() {
   for (int signal = 1; signal < _NSIG; ++signal)
-    if (isRequestSignal(signal) && !ignoredAtStart(signal)) install(signal, Role::request);
+    if (isRequestSignal(signal)) installUnlessIgnored(signal, Role::request);
   for (const int signal : faultSignals) install(signal, Role::fault);
+  // The stop signals are not blocked meanwhile: look before taking them.
   for (const int signal : stopSignals)
-    if (!ignoredAtStart(signal)) install(signal, Role::stop);
+    if (!wasIgnored(handlerOf(signal))) install(signal, Role::stop);
   for (const int signal : wakeSignals) install(signal, Role::wake);
   install(SIGPIPE, Role::ignore);
   install(SIGXFSZ, Role::ignore);

@@ -211,6 +211,23 @@ TEST(RedirectedOutput, IsGatheredUntilAKeyIsReadAndGoesOutInOneWrite) {
   EXPECT_EQ(f.devices().streams().writeCount(), 1);
 }
 
+TEST(RedirectedOutput, KeepsGatheringWhileTheKeysAreAlreadyReadAhead) {
+  ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
+  f.devices().streams().feedInput("kl");
+  f.devices().streams().setInputReadAhead(true);
+  printText(f.console(), "first", ItemEnding::endLine);
+  EXPECT_EQ(pollKey(f.console()), "k");  // "k" and "l" were read at once
+  printText(f.console(), "second", ItemEnding::endLine);
+  EXPECT_EQ(pollKey(f.console()), "l");
+  EXPECT_EQ(f.devices().streams().writeCount(), 0);
+  // Nothing is read ahead any more: the next read could wait, so first
+  // everything gathered goes out.
+  printText(f.console(), "third", ItemEnding::stayOnLine);
+  EXPECT_EQ(testing::exitStatusOf([&] { pollKey(f.console()); }), 0);
+  EXPECT_EQ(f.devices().streams().output(), "first\r\nsecond\r\nthird");
+  EXPECT_EQ(f.devices().streams().writeCount(), 1);
+}
+
 TEST(RedirectedOutput, ADeviceFailureEndsTheRunAtTheFlushThatMetIt) {
   struct Case {
     int error;

@@ -66,6 +66,17 @@ TEST(LinuxStreams, ReadsEveryByteAcrossChunksThenTheEnd) {
   EXPECT_FALSE(streams.readByte().has_value());  // the end stays the end
 }
 
+TEST(LinuxStreams, TellsWhetherTheNextByteIsAlreadyReadAhead) {
+  Pipe pipe;
+  ASSERT_EQ(::write(pipe.writer(), "ab", 2), 2);
+  LinuxStreams streams(pipe.reader(), -1);
+  EXPECT_FALSE(streams.inputReadAhead());  // nothing read yet
+  EXPECT_EQ(streams.readByte(), 'a');
+  EXPECT_TRUE(streams.inputReadAhead());  // "b" came with it
+  EXPECT_EQ(streams.readByte(), 'b');
+  EXPECT_FALSE(streams.inputReadAhead());  // the next byte needs a read
+}
+
 TEST(LinuxStreams, WaitsForInputOnADescriptorLeftNonBlocking) {
   Pipe pipe;
   ::fcntl(pipe.reader(), F_SETFL, O_NONBLOCK);
