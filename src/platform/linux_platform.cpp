@@ -72,7 +72,13 @@ void LinuxPlatform::close() {
   closed_ = true;
   // The renderer's last burst carries the give-back sequence.
   const bool givenBack = renderer_ && session_ && session_->ownsTerminal();
-  if (givenBack) renderer_->giveBack();
+  if (givenBack) {
+    renderer_->giveBack();
+  } else if (renderer_) {
+    // The run's last drawing still goes out, on a terminal that is not ours
+    // to give back.
+    renderer_->flush();
+  }
   if (session_) session_->restore(!givenBack);
   if (ownsDisplayFd_) {
     ::close(displayFd_);
