@@ -66,10 +66,7 @@ void TerminalRenderer::setAttribute(std::uint8_t attribute) {
 
 void TerminalRenderer::cellsChanged(int row, int column, std::string_view bytes, std::uint8_t attribute) {
   if (row < 1 || row > height_ || column < 1 || column > width_) return;
-  if (shrunk()) {
-    repaintPending_ = true;
-    return;
-  }
+  if (!drawsInPlace()) return;
   bytes = bytes.substr(0, std::min(bytes.size(), static_cast<std::size_t>(width_ - column + 1)));
   if (bytes.empty()) return;
   hideCursorForDrawing();
@@ -102,10 +99,7 @@ void TerminalRenderer::rowsScrolledUp(int top, int bottom, std::uint8_t attribut
   top = std::max(top, 1);
   bottom = std::min(bottom, height_);
   if (top > bottom) return;
-  if (shrunk()) {
-    repaintPending_ = true;
-    return;
-  }
+  if (!drawsInPlace()) return;
   hideCursorForDrawing();
   if (top < bottom) {
     buffer_.append("\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r");
@@ -127,10 +121,7 @@ void TerminalRenderer::rowsBlanked(int top, int bottom, std::uint8_t attribute) 
   top = std::max(top, 1);
   bottom = std::min(bottom, height_);
   if (top > bottom) return;
-  if (shrunk()) {
-    repaintPending_ = true;
-    return;
-  }
+  if (!drawsInPlace()) return;
   hideCursorForDrawing();
   for (int row = top; row <= bottom; ++row) writeBlankRow(row, attribute);
 }
@@ -147,9 +138,19 @@ void TerminalRenderer::bell() {
   buffer_.push_back('\x07');
 }
 
-void TerminalRenderer::placeVisibleCursor() {
+bool TerminalRenderer::drawsInPlace() {
+  if (!shrunk()) return true;
+  repaintPending_ = true;
+  return false;
+}
+
+void TerminalRenderer::moveToModelCursor() {
   moveTo(std::clamp(cursorRow_, 1, std::min(height_, visibleRows_)),
          std::clamp(cursorColumn_, 1, std::min(width_, visibleColumns_)));
+}
+
+void TerminalRenderer::placeVisibleCursor() {
+  moveToModelCursor();
   if (terminalCursorShape_ != cursorShape_) {
     buffer_.append(cursorShape_ == CursorShape::block ? blockCursor : underlineCursor);
     terminalCursorShape_ = cursorShape_;
@@ -202,9 +203,13 @@ void TerminalRenderer::drawFrame() {
   buffer_.append(bells, '\x07');
 }
 
-void TerminalRenderer::flush() {
+void TerminalRenderer::prepareBurst() {
   if (beforeFlush_) beforeFlush_();
   if (repaintPending_) drawFrame();
+}
+
+void TerminalRenderer::flush() {
+  prepareBurst();
   if (cursorVisible_) {
     startIfNeeded();
     placeVisibleCursor();
@@ -232,10 +237,9 @@ void TerminalRenderer::forgetTerminalState() {
 }
 
 void TerminalRenderer::giveBack() {
-  if (started_) {
-    moveTo(std::clamp(cursorRow_, 1, std::min(height_, visibleRows_)),
-           std::clamp(cursorColumn_, 1, std::min(width_, visibleColumns_)));
-  }
+  // The last burst leaves with the give-back, a repaint it owes included.
+  prepareBurst();
+  if (started_) moveToModelCursor();
   buffer_.append(terminalGiveBackSequence);
   const int error = writeAll(fd_, buffer_);
   buffer_.clear();

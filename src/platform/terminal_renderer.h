@@ -84,6 +84,12 @@ class TerminalRenderer final : public DisplaySink {
   void placeVisibleCursor();
   void forgetTerminalState();
   bool shrunk() const { return visibleColumns_ < width_ || visibleRows_ < height_; }
+  // False when the terminal is too small to change in place: a repaint is
+  // then owed instead.
+  bool drawsInPlace();
+  void moveToModelCursor();
+  // Runs the before-flush action and draws a repaint that is owed.
+  void prepareBurst();
   void drawFrame();
 
   int fd_;

@@ -220,6 +220,19 @@ TEST_F(TerminalRendererTest, RepaintClearsAndDrawsTheWholeModelInOneBurst) {
                                                 esc + "[2 q" + show});
 }
 
+TEST_F(TerminalRendererTest, GiveBackDrawsTheRepaintItOwes) {
+  renderer.setModel(&display);
+  renderer.repaint({3, 3});
+  flushed();
+  // On a shrunk terminal a change is owed as a repaint; the give-back must
+  // not leave it out.
+  display.putCells(1, 1, "x", 7);
+  renderer.giveBack();
+  const std::string giveBack(TerminalRenderer::giveBackSequence());
+  EXPECT_EQ(terminal.writes(),
+            std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "x" + esc + "[1;1H" + giveBack});
+}
+
 TEST(TerminalRendererAttributes, MapVgaColoursToSgr) {
   const struct {
     std::uint8_t attribute;
