@@ -13,7 +13,8 @@ BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 10
 FUZZ_CXX ?= clang++-16
-FUZZ_TARGETS := reply_items numeric_template key_decoder line_editor whole_run
+# One for each tests/fuzz/NAME_fuzz.cpp.
+FUZZ_TARGETS := $(patsubst tests/fuzz/%_fuzz.cpp,%,$(wildcard tests/fuzz/*_fuzz.cpp))
 
 # Benchmarks live in their own build folder, configured with the option that adds them.
 BENCH_DIR ?= build-bench

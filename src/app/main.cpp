@@ -1,8 +1,8 @@
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "app/program.h"
+#include "platform/device_failure.h"
 #include "platform/linux_platform.h"
 #include "platform/standard_error.h"
 #include "platform/system_control.h"
@@ -22,7 +22,8 @@ tavir::platform::LinuxPlatform* runPlatform = nullptr;
 [[noreturn]] void endProcess(const tavir::platform::RunOutcome& outcome) {
   runPlatform->close();
   if (outcome.standardOutputError != 0)
-    tavir::platform::writeErrorLine(std::string("standard output: ") + std::strerror(outcome.standardOutputError));
+    tavir::platform::writeErrorLine(
+        tavir::platform::DeviceFailure{"standard output", std::strerror(outcome.standardOutputError)}.line());
   int status = outcome.exitStatus;
   // A failing printer either ended the run already or, for a spooler job,
   // failed only at close: either way the run did not end well.

@@ -46,7 +46,8 @@ std::string nextRedirectedByte(Console& console) {
 
 std::string pollKey(Console& console) {
   if (!console.attachment.inputIsConsole) return nextRedirectedByte(console);
-  console.flushOutput();
+  // The key test itself writes out standard output.
+  console.platform.display.flush();
   if (!keyWaiting(console)) return {};
   return keyText(takeKey(console));
 }

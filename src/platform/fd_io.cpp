@@ -7,21 +7,26 @@
 
 namespace tavir::platform {
 
-int writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
+WriteStep writeSome(int fd, std::string_view bytes) {
+  for (;;) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written == 0) return EIO;
+    if (written > 0) return {static_cast<std::size_t>(written), 0};
+    if (written == 0) return {0, EIO};
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       pollfd waitFor{fd, POLLOUT, 0};
-      if (::poll(&waitFor, 1, -1) < 0 && errno != EINTR) return errno;
+      if (::poll(&waitFor, 1, -1) < 0 && errno != EINTR) return {0, errno};
       continue;
     }
-    return errno;
+    return {0, errno};
+  }
+}
+
+int writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const WriteStep step = writeSome(fd, bytes);
+    if (step.error != 0) return step.error;
+    bytes.remove_prefix(step.taken);
   }
   return 0;
 }

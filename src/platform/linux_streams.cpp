@@ -71,20 +71,15 @@ StreamWriteResult LinuxStreams::flushOutput() {
   const std::size_t length = length_.load(std::memory_order_relaxed);
   std::size_t written = written_.load(std::memory_order_relaxed);
   int error = 0;
+  // Step by step, so that a signal handler never writes a byte again.
   while (written < length) {
-    const ssize_t n = ::write(outputFd_, gathered_.data() + written, length - written);
-    if (n > 0) {
-      written += static_cast<std::size_t>(n);
-      written_.store(written, std::memory_order_release);
-      continue;
+    const WriteStep step = writeSome(outputFd_, std::string_view(gathered_.data() + written, length - written));
+    if (step.error != 0) {
+      error = step.error;
+      break;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd waitFor{outputFd_, POLLOUT, 0};
-      if (::poll(&waitFor, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    error = n == 0 ? EIO : errno;
-    break;
+    written += step.taken;
+    written_.store(written, std::memory_order_release);
   }
   // Emptied: the length goes first, so a handler in between sees nothing left.
   length_.store(0, std::memory_order_release);

@@ -1,0 +1,27 @@
+# What every build of the program's sources shares: the program's own build
+# and the fuzz targets' build of the same sources.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo)
+endif()
+
+# Float results must not depend on the optimiser: no contraction into fused
+# multiply-adds, no fast-math.
+add_compile_options(-Wall -Wextra -Werror -ffp-contract=off -fno-fast-math)
+
+set(TAVIR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
+# The program's sources but its entry, picked up by folder so that each
+# concern can live in its own file without touching a list.
+function(tavir_library_sources result root)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${root}/src/platform/*.cpp
+    ${root}/src/console/*.cpp
+    ${root}/src/chart/*.cpp
+    ${root}/src/app/*.cpp)
+  list(REMOVE_ITEM sources ${root}/src/app/main.cpp)
+  set(${result} ${sources} PARENT_SCOPE)
+endfunction()
