@@ -8,8 +8,11 @@
 namespace tavir::platform {
 namespace {
 
-// The PC's usual text mode; a taller terminal gives a taller text mode.
-constexpr TerminalSize usualSize{80, 25};
+// The smallest terminal accepted, the usual size of a new terminal window;
+// every screen of the dialogue fits it. A taller terminal gives a taller text
+// mode. A size that cannot be read counts as this, so that nothing is drawn
+// past the bottom of any terminal that would be accepted.
+constexpr TerminalSize minimumSize{80, 24};
 
 int openDisplay(bool& owned) {
   owned = false;
@@ -28,12 +31,12 @@ LinuxPlatform::LinuxPlatform() : printer_({"/dev/lp0", "/dev/usb/lp0"}, LinuxPri
   const bool usesTerminal = keyboardIsTerminal || ::isatty(STDOUT_FILENO) == 1;
   if (usesTerminal) displayFd_ = openDisplay(ownsDisplayFd_);
 
-  TerminalSize size = usualSize;
+  TerminalSize size = minimumSize;
   if (const auto found = displayFd_ >= 0 ? terminalSize(displayFd_) : std::nullopt) {
-    if (found->columns < usualSize.columns || found->rows < usualSize.rows) {
+    if (found->columns < minimumSize.columns || found->rows < minimumSize.rows) {
       refusal_ = "the terminal is " + std::to_string(found->columns) + "x" + std::to_string(found->rows) +
-                 "; it needs at least " + std::to_string(usualSize.columns) + " columns and " +
-                 std::to_string(usualSize.rows) + " rows";
+                 "; it needs at least " + std::to_string(minimumSize.columns) + " columns and " +
+                 std::to_string(minimumSize.rows) + " rows";
       return;
     }
     size.rows = found->rows;
@@ -47,6 +50,10 @@ LinuxPlatform::LinuxPlatform() : printer_({"/dev/lp0", "/dev/usb/lp0"}, LinuxPri
   // signal must still run the ending-signal action.
   session_ = std::make_unique<TerminalSession>(rawFd, displayFd_);
   session_->begin();
+  // Only now, with the size accepted and the terminal taken in the foreground
+  // (begin() waits, stopped, while the run is in the background), may the
+  // first drawing push the user's screen into the scrollback.
+  if (renderer_) renderer_->moveScreenToHistoryFirst();
   display_ = std::make_unique<Display>(size.columns, size.rows, renderer_.get());
   if (renderer_) {
     renderer_->setModel(display_.get());

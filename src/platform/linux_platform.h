@@ -20,10 +20,11 @@ namespace tavir::platform {
 // with both standard streams redirected, only in memory. The keyboard is
 // standard input when it is a terminal.
 //
-// The display is always 80 columns wide; it has the terminal's rows, 25 or
+// The display is always 80 columns wide; it has the terminal's rows, 24 or
 // more. A smaller terminal is refused before anything is drawn or changed;
-// a size that cannot be read counts as 80x25. A resize, or a continue after
-// a stop, repaints the whole display from the model.
+// a size that cannot be read counts as 80x24. The first drawing moves what
+// the terminal showed into its scrollback. A resize, or a continue after a
+// stop, repaints the whole display from the model.
 class LinuxPlatform {
  public:
   LinuxPlatform();
@@ -31,7 +32,7 @@ class LinuxPlatform {
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
-  // Why the terminal cannot be used ("the terminal is 70x25; ..."), when it
+  // Why the terminal cannot be used ("the terminal is 79x24; ..."), when it
   // is too small; then nothing else is set up and devices() must not be used.
   const std::optional<std::string>& sizeRefusal() const { return refusal_; }
 

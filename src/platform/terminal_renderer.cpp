@@ -40,8 +40,23 @@ std::string TerminalRenderer::sgrForAttribute(std::uint8_t attribute) {
 
 void TerminalRenderer::startIfNeeded() {
   if (started_) return;
+  if (historyPending_) {
+    // With the whole screen as the scroll region, every line feed on the
+    // bottom row puts the top line into the terminal's history: as many as
+    // the terminal has rows move all it shows there, and leave it blank.
+    buffer_.append(resetScrollRegion);
+    buffer_.append("\x1b[" + std::to_string(visibleRows_) + ";1H");
+    buffer_.append(static_cast<std::size_t>(visibleRows_), '\n');
+    terminalRow_.reset();
+    terminalColumn_.reset();
+  }
   buffer_.append(autowrapOff);
   started_ = true;
+}
+
+void TerminalRenderer::noteWritten() {
+  // The start of the run's drawing has left, with its push into the history.
+  if (started_) historyPending_ = false;
 }
 
 void TerminalRenderer::hideCursorForDrawing() {
@@ -219,6 +234,7 @@ void TerminalRenderer::flush() {
   if (buffer_.empty()) return;
   const int error = writeAll(fd_, buffer_);
   buffer_.clear();
+  noteWritten();
   if (error != 0) {
     lastWriteError_ = error;
     // Part of the burst may have gone out: nothing about the terminal is
@@ -243,6 +259,7 @@ void TerminalRenderer::giveBack() {
   buffer_.append(terminalGiveBackSequence);
   const int error = writeAll(fd_, buffer_);
   buffer_.clear();
+  noteWritten();
   if (error != 0) lastWriteError_ = error;
   forgetTerminalState();
   started_ = false;

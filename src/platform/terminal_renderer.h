@@ -55,6 +55,12 @@ class TerminalRenderer final : public DisplaySink {
   void setModel(const Display* model) { model_ = model; }
   // Called at the start of every flush; it may ask for a repaint.
   void setBeforeFlush(std::function<void()> beforeFlush) { beforeFlush_ = std::move(beforeFlush); }
+  // The run's first drawing starts by moving everything the terminal shows
+  // into its scrollback, so the user's earlier output is not erased: the
+  // scroll region reset, the cursor to the bottom row, and one line feed for
+  // each of the terminal's rows (which leaves the bottom row blank). Once
+  // per renderer, for a terminal the run has taken in the foreground.
+  void moveScreenToHistoryFirst() { historyPending_ = true; }
   // The next flush clears the whole terminal, now of `terminal`'s size, and
   // draws the model again: every row, then the cursor and its shape.
   void repaint(TerminalSize terminal);
@@ -77,6 +83,8 @@ class TerminalRenderer final : public DisplaySink {
 
  private:
   void startIfNeeded();
+  // After a write: whether the history push is still to be sent.
+  void noteWritten();
   void hideCursorForDrawing();
   void moveTo(int row, int column);
   void setAttribute(std::uint8_t attribute);
@@ -102,6 +110,7 @@ class TerminalRenderer final : public DisplaySink {
   int visibleColumns_;
   int visibleRows_;
   bool repaintPending_ = false;
+  bool historyPending_ = false;
 
   // Belief of the terminal; empty means unknown.
   bool started_ = false;

@@ -1,9 +1,11 @@
-// The built program in a real 80x25 terminal (tmux): a whole chart, a break,
-// and an outside SIGTERM, each leaving the terminal settings as they were;
-// and under an interactive shell with job control, a stop and continue, and
-// a fully redirected run in the background.
+// The built program in a real terminal (tmux, 80x25 and 80x24): a whole
+// chart, a break, and an outside SIGTERM, each leaving the terminal settings
+// as they were, and the lines shown before the run kept in the scrollback;
+// and under an interactive shell with job control, a stop and continue, a
+// start in the background, and a fully redirected run in the background.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -19,16 +21,18 @@ namespace {
 using testing::readFile;
 using testing::TmuxSession;
 
-// The program between two snapshots of the terminal settings; its status goes to a file.
+// The program between two snapshots of the terminal settings; its status
+// goes to a file. `firstCommand` runs before, on the same terminal.
 class TerminalRun {
  public:
-  TerminalRun()
+  explicit TerminalRun(int height = 25, const std::string& firstCommand = ":")
       : status_(testing::testFile(".status")),
         before_(testing::testFile(".before")),
         after_(testing::testFile(".after")),
         pid_(testing::testFile(".pid")),
-        session_("stty -g >" + before_ + "; sh -c 'echo $$ >" + pid_ + "; exec " + TAVIR_BINARY + "'; echo $? >" +
-                 status_ + "; stty -g >" + after_) {}
+        session_(firstCommand + "; stty -g >" + before_ + "; sh -c 'echo $$ >" + pid_ + "; exec " + TAVIR_BINARY +
+                     "'; echo $? >" + status_ + "; stty -g >" + after_,
+                 80, height) {}
 
   TmuxSession& session() { return session_; }
   std::string status() { return readFile(status_); }
@@ -57,43 +61,92 @@ const std::string notVisible = "      ***  Satellite Not Visible at this locatio
 
 TEST(TerminalRun, AWholeChartScrollsItsHeadingAwayAndSparesTheBottomRow) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  TerminalRun run;
-  run.enterDallas();
-  run.session().sendKeys({"s"});
-  ASSERT_TRUE(run.session().waitFor("Press <SPACE BAR>"));
-  const std::vector<std::string> rows = run.session().screen();
-  ASSERT_EQ(rows.size(), 25u);
-  // 6 heading lines and 31 rows: the first 14 lines have scrolled away.
-  EXPECT_EQ(rows[0], "INTELSAT V-F7   300.0" + notVisible);
-  EXPECT_EQ(rows[14], "INTELSAT V-F2    34.5         105.4           96.4            14.6");
-  EXPECT_EQ(rows[22], "INTELSAT 4-F8/F4  1.0" + notVisible);
-  EXPECT_EQ(rows[23], "  Press <SPACE BAR> to END, any other key for another");
-  EXPECT_EQ(rows[24], "");
-  EXPECT_EQ(run.session().cursor(), std::make_pair(53, 23));
-  run.session().sendKeys({"Space"});
-  ASSERT_TRUE(run.session().waitForExit());
-  EXPECT_EQ(run.status(), "0\n");
-  EXPECT_TRUE(run.settingsUnchanged());
+  const struct {
+    int height;
+    const char* top;
+  } cases[] = {
+      // 6 heading lines and 31 rows: the first 14 lines have scrolled away.
+      {25, "INTELSAT V-F7   300.0"},
+      // One row less, one line more.
+      {24, "INTELSAT V-F5   298.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("80x" + std::to_string(c.height));
+    const auto shift = static_cast<std::size_t>(25 - c.height);
+    TerminalRun run(c.height);
+    run.enterDallas();
+    run.session().sendKeys({"s"});
+    ASSERT_TRUE(run.session().waitFor("Press <SPACE BAR>"));
+    const std::vector<std::string> rows = run.session().screen();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.height));
+    EXPECT_EQ(rows[0], c.top + notVisible);
+    EXPECT_EQ(rows[14 - shift], "INTELSAT V-F2    34.5         105.4           96.4            14.6");
+    EXPECT_EQ(rows[22 - shift], "INTELSAT 4-F8/F4  1.0" + notVisible);
+    EXPECT_EQ(rows[23 - shift], "  Press <SPACE BAR> to END, any other key for another");
+    EXPECT_EQ(rows[24 - shift], "");
+    EXPECT_EQ(run.session().cursor(), std::make_pair(53, 23 - static_cast<int>(shift)));
+    run.session().sendKeys({"Space"});
+    ASSERT_TRUE(run.session().waitForExit());
+    EXPECT_EQ(run.status(), "0\n");
+    EXPECT_TRUE(run.settingsUnchanged());
+  }
 }
 
 TEST(TerminalRun, BreakAtTheNamePromptWaitsForAKeyAndEndsWithStatus0) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  TerminalRun run;
+  for (const int height : {25, 24}) {
+    SCOPED_TRACE("80x" + std::to_string(height));
+    TerminalRun run(height);
+    ASSERT_TRUE(run.session().waitFor("Continue (Y/n)?"));
+    run.session().sendKeys({"Enter"});
+    ASSERT_TRUE(run.session().waitFor("Location name:"));
+    run.session().sendKeys({"a", "b", "c", "C-t", "C-c"});
+    ASSERT_TRUE(run.session().waitFor("Press any key to return to system"));
+    std::vector<std::string> rows = run.session().screen();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(height));
+    EXPECT_EQ(rows[10], "Location name: abc*Break*");
+    EXPECT_EQ(rows[11], "Press any key to return to system");
+    // The key label row is the bottom row, and stays.
+    EXPECT_EQ(rows[static_cast<std::size_t>(height - 1)].substr(0, 18), "1       2       3 ");
+    // Keys pressed during the short pause before the wait are discarded.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    run.session().sendKeys({"q"});
+    ASSERT_TRUE(run.session().waitForExit());
+    EXPECT_EQ(run.status(), "0\n");
+    EXPECT_TRUE(run.settingsUnchanged());
+  }
+}
+
+// Where the numbered lines stand in the scrollback: each once, in order,
+// right after each other, and all before the program's first line.
+void expectNumberedLinesBefore(const std::vector<std::string>& history, int count, const std::string& drawingStart) {
+  const auto first = std::find(history.begin(), history.end(), "line 1");
+  ASSERT_NE(first, history.end());
+  for (int n = 1; n <= count; ++n) {
+    const std::string line = "line " + std::to_string(n);
+    EXPECT_EQ(std::count(history.begin(), history.end(), line), 1) << line;
+    ASSERT_LT(first + (n - 1), history.end());
+    EXPECT_EQ(*(first + (n - 1)), line);
+  }
+  const auto drawing = std::find(history.begin(), history.end(), drawingStart);
+  ASSERT_NE(drawing, history.end());
+  EXPECT_GT(drawing - first, count - 1);
+}
+
+const std::string introductionStart = "  This program calculates the aiming angles from any point in";
+
+TEST(TerminalRun, WhatTheTerminalShowedBeforeTheRunIsKeptInTheScrollback) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TerminalRun run(24, "seq -f 'line %g' 1 10");
   ASSERT_TRUE(run.session().waitFor("Continue (Y/n)?"));
-  run.session().sendKeys({"Enter"});
-  ASSERT_TRUE(run.session().waitFor("Location name:"));
-  run.session().sendKeys({"a", "b", "c", "C-t", "C-c"});
-  ASSERT_TRUE(run.session().waitFor("Press any key to return to system"));
-  std::vector<std::string> rows = run.session().screen();
-  EXPECT_EQ(rows[10], "Location name: abc*Break*");
-  EXPECT_EQ(rows[11], "Press any key to return to system");
-  EXPECT_EQ(rows[24].substr(0, 18), "1       2       3 ");  // the key label row stays
-  // Keys pressed during the short pause before the wait are discarded.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  run.session().sendKeys({"q"});
+  run.session().sendKeys({"n", "Enter"});
   ASSERT_TRUE(run.session().waitForExit());
   EXPECT_EQ(run.status(), "0\n");
-  EXPECT_TRUE(run.settingsUnchanged());
+  const std::vector<std::string> history = run.session().history();
+  expectNumberedLinesBefore(history, 10, introductionStart);
+  // The drawing stays on the screen after the run.
+  const std::vector<std::string> rows = run.session().screen();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Continue (Y/n)? n"), rows.end());
 }
 
 TEST(TerminalRun, SigtermGivesTheTerminalBack) {
@@ -161,6 +214,30 @@ TEST(TerminalRun, StoppedFromOutsideAndBroughtBackTheReplyGoesOn) {
   EXPECT_EQ(rows[10], "Location name: Dallas");
   EXPECT_EQ(rows[11], "Magnetic Deviation?");
   EXPECT_EQ(tmux.cursor(), std::make_pair(20, 11));
+}
+
+TEST(TerminalRun, StartedInTheBackgroundTheScreenMovesToTheScrollbackOnlyInTheForeground) {
+  if (!JobControlShell::available()) GTEST_SKIP() << "tmux or bash is not installed";
+  JobControlShell shell;
+  ASSERT_TRUE(shell.ready());
+  // set -b: the shell tells of the stop at once, not at its next prompt.
+  shell.run("set -b; seq -f 'line %g' 1 5; " + std::string(TAVIR_BINARY) + " &");
+  TmuxSession& tmux = shell.session();
+  ASSERT_TRUE(tmux.waitFor("Stopped"));
+  // Stopped before its first drawing: nothing has moved yet.
+  std::vector<std::string> rows = tmux.screen();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "line 1"), rows.end());
+  for (const std::string& row : rows) EXPECT_EQ(row.find("This program"), std::string::npos) << row;
+
+  shell.run("fg");
+  ASSERT_TRUE(tmux.waitFor("Continue (Y/n)?"));
+  tmux.sendKeys({"n", "Enter"});
+  ASSERT_TRUE(tmux.waitFor("Continue (Y/n)? n"));
+  const std::vector<std::string> history = tmux.history();
+  expectNumberedLinesBefore(history, 5, introductionStart);
+  const auto stopped = std::find_if(history.begin(), history.end(),
+                                    [](const std::string& row) { return row.find("Stopped") != std::string::npos; });
+  EXPECT_LT(stopped, std::find(history.begin(), history.end(), introductionStart));
 }
 
 TEST(TerminalRun, AFullyRedirectedRunInTheBackgroundFinishesAndLeavesTheScreenAlone) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -88,15 +89,31 @@ class PtyRun {
   bool ended_ = false;
 };
 
+// Every region the output set to scroll, in order ("1;23" for ESC[1;23r).
+std::vector<std::string> scrollRegions(const std::string& drawn) {
+  std::vector<std::string> regions;
+  for (std::size_t at = drawn.find("\x1b["); at != std::string::npos; at = drawn.find("\x1b[", at + 1)) {
+    const std::size_t end = drawn.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && end > at + 2 && drawn[end] == 'r') regions.push_back(drawn.substr(at + 2, end - at - 2));
+  }
+  return regions;
+}
+
 TEST(TerminalSizeRun, TooSmallIsRefusedUntouchedAndTallerIsATallerTextMode) {
   const struct {
     int columns;
     int rows;
     const char* refusal;  // nullptr: the run goes ahead
+    std::size_t chartScrolls;
   } cases[] = {
-      {70, 25, "tavir: the terminal is 70x25; it needs at least 80 columns and 25 rows\n"},
-      {80, 24, "tavir: the terminal is 80x24; it needs at least 80 columns and 25 rows\n"},
-      {100, 40, nullptr},
+      {70, 25, "tavir: the terminal is 70x25; it needs at least 80 columns and 24 rows\n", 0},
+      {79, 24, "tavir: the terminal is 79x24; it needs at least 80 columns and 24 rows\n", 0},
+      {80, 23, "tavir: the terminal is 80x23; it needs at least 80 columns and 24 rows\n", 0},
+      // A chart is 38 lines with its prompt: the 23-row text view scrolls 15 times.
+      {80, 24, nullptr, 15},
+      {100, 40, nullptr, 0},
+      // A terminal that does not know its size is taken as the smallest.
+      {0, 0, nullptr, 15},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
@@ -113,12 +130,37 @@ TEST(TerminalSizeRun, TooSmallIsRefusedUntouchedAndTallerIsATallerTextMode) {
       EXPECT_TRUE(platform::testing::sameSettings(before, after));
       continue;
     }
-    const std::string drawn = run.readUntil("Continue (Y/n)? ");
-    // The text view is rows 1 to 39: the clear erases them and spares row 40.
-    EXPECT_NE(drawn.find("\x1b[39;1H\x1b[2K"), std::string::npos);
-    EXPECT_EQ(drawn.find("\x1b[40;1H"), std::string::npos);
+    const int height = c.rows > 0 ? c.rows : 24;
+    const std::string rows = std::to_string(height);
+    const std::string lastTextRow = std::to_string(height - 1);
+    std::string drawn = run.readUntil("Continue (Y/n)? ");
+    // First the whole screen scrolls into the terminal's history from the
+    // bottom row, leaving every row blank.
+    const std::string toHistory = "\x1b[r\x1b[" + rows + ";1H" + std::string(static_cast<std::size_t>(height), '\n');
+    ASSERT_EQ(drawn.rfind(toHistory + "\x1b[?7l", 0), 0u) << drawn;
+    drawn.erase(0, toHistory.size());
+    // The text view is rows 1 to height - 1: the clear erases them and spares
+    // the bottom row; the introduction ends on row 14.
+    EXPECT_NE(drawn.find("\x1b[" + lastTextRow + ";1H\x1b[2K"), std::string::npos);
+    EXPECT_EQ(drawn.find("\x1b[" + rows + ";1H"), std::string::npos);
+    EXPECT_NE(drawn.find("\x1b[14;1HContinue (Y/n)? "), std::string::npos);
     EXPECT_EQ(drawn.find(";81H"), std::string::npos);  // 80 columns
-    ASSERT_EQ(::write(run.pty().master(), "n\r", 2), 2);
+
+    ASSERT_EQ(::write(run.pty().master(), "y\r", 2), 2);
+    run.readUntil("Location name: ");
+    // Ctrl-T's key labels go on the bottom row.
+    ASSERT_EQ(::write(run.pty().master(), "\x14", 1), 1);
+    const std::string labels = "\x1b[" + rows + ";1H1       2       3       4       5       6       7       8       9       10      ";
+    EXPECT_NE(run.readUntil(labels).find(labels), std::string::npos);
+
+    const std::string dallas = "Dallas\r9\rd32\r97\rs";
+    ASSERT_EQ(::write(run.pty().master(), dallas.data(), dallas.size()), static_cast<ssize_t>(dallas.size()));
+    const std::string chart = run.readUntil("Press <SPACE BAR>");
+    ASSERT_NE(chart.find("Press <SPACE BAR>"), std::string::npos);
+    // Scrolling stays inside the text view; the history push came once only.
+    EXPECT_EQ(scrollRegions(chart), std::vector<std::string>(c.chartScrolls, "1;" + lastTextRow));
+    EXPECT_EQ(chart.find("\n"), std::string::npos);
+    ASSERT_EQ(::write(run.pty().master(), " ", 1), 1);
     EXPECT_EQ(run.waitExit(), 0);
     EXPECT_EQ(run.errors(), "");
   }

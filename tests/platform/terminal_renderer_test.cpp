@@ -233,6 +233,39 @@ TEST_F(TerminalRendererTest, GiveBackDrawsTheRepaintItOwes) {
             std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "x" + esc + "[1;1H" + giveBack});
 }
 
+// The scroll region reset, the bottom row, and a line feed for each row.
+std::string toHistory(int rows) {
+  return esc + "[r" + esc + "[" + std::to_string(rows) + ";1H" + std::string(static_cast<std::size_t>(rows), '\n');
+}
+
+TEST_F(TerminalRendererTest, TheFirstDrawingStartsByMovingTheScreenIntoTheHistoryOnce) {
+  renderer.moveScreenToHistoryFirst();
+  EXPECT_EQ(flushed(), std::vector<std::string>{});  // nothing drawn, nothing sent
+  display.putCells(3, 5, "A", 7);
+  EXPECT_EQ(flushed(), std::vector<std::string>{toHistory(25) + start + hide + esc + "[3;5H" + plain + "A"});
+  display.putCells(25, 1, "B", 7);
+  EXPECT_EQ(flushed(), std::vector<std::string>{esc + "[25;1HB"});
+
+  renderer.giveBack();
+  terminal.writes();
+  display.putCells(2, 3, "!", 7);
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + esc + "[2;3H" + plain + "!"});
+}
+
+TEST_F(TerminalRendererTest, AFirstDrawingThatIsARepaintPushesAsManyRowsAsTheTerminalHas) {
+  renderer.setModel(&display);
+  renderer.moveScreenToHistoryFirst();
+  display.putCells(1, 1, "top", 7);
+  renderer.repaint({100, 30});
+  EXPECT_EQ(flushed(), std::vector<std::string>{toHistory(30) + start + hide + plain + esc + "[H" + esc + "[2J" + "top"});
+}
+
+TEST_F(TerminalRendererTest, AGiveBackWithNothingDrawnLeavesTheScreenWhereItIs) {
+  renderer.moveScreenToHistoryFirst();
+  renderer.giveBack();
+  EXPECT_EQ(terminal.writes(), std::vector<std::string>{std::string(TerminalRenderer::giveBackSequence())});
+}
+
 TEST(TerminalRendererAttributes, MapVgaColoursToSgr) {
   const struct {
     std::uint8_t attribute;

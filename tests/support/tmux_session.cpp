@@ -21,6 +21,16 @@ std::string quote(const std::string& text) {
   return quoted + "'";
 }
 
+std::vector<std::string> rowsOf(const std::string& captured) {
+  std::istringstream text(captured);
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(text, row);) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 }  // namespace
 
 bool TmuxSession::available() {
@@ -34,7 +44,10 @@ TmuxSession::TmuxSession(const std::string& shellCommand, int width, int height)
               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())) {
   const std::string environment = "env -i PATH=/usr/bin:/bin HOME=/tmp TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8";
   // The pane stays after the command ends, so its last screen can be read.
-  tmux("-f /dev/null start-server \\; set-option -g remain-on-exit on \\; new-session -d -x " +
+  // As in xterm, clearing the screen does not put it into the history: what
+  // the history holds came there by scrolling.
+  tmux("-f /dev/null start-server \\; set-option -g remain-on-exit on \\; set-option -g scroll-on-clear off \\; "
+       "new-session -d -x " +
        std::to_string(width) + " -y " + std::to_string(height) + " " +
        quote(environment + " /bin/sh -c " + quote(shellCommand)));
 }
@@ -53,15 +66,9 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
 
 void TmuxSession::sendLiteral(const std::string& text) { tmux("send-keys -t 0 -l " + quote(text)); }
 
-std::vector<std::string> TmuxSession::screen() {
-  std::istringstream text(tmux("capture-pane -p -t 0"));
-  std::vector<std::string> rows;
-  for (std::string row; std::getline(text, row);) {
-    row.erase(row.find_last_not_of(' ') + 1);
-    rows.push_back(row);
-  }
-  return rows;
-}
+std::vector<std::string> TmuxSession::screen() { return rowsOf(tmux("capture-pane -p -t 0")); }
+
+std::vector<std::string> TmuxSession::history() { return rowsOf(tmux("capture-pane -p -S - -t 0")); }
 
 std::pair<int, int> TmuxSession::cursor() {
   int column = -1;

@@ -6,8 +6,8 @@
 
 namespace tavir::testing {
 
-// A private tmux server with one detached 80x25 session running a command,
-// for tests of the built program in a real terminal.
+// A private tmux server with one detached session (80x25 unless told)
+// running a command, for tests of the built program in a real terminal.
 class TmuxSession {
  public:
   static bool available();
@@ -23,6 +23,9 @@ class TmuxSession {
   void sendLiteral(const std::string& text);
   // The visible rows, trailing blanks dropped.
   std::vector<std::string> screen();
+  // The scrollback and then the visible rows, oldest first, trailing blanks
+  // dropped.
+  std::vector<std::string> history();
   // Cursor as (column, row) from 0.
   std::pair<int, int> cursor();
   // Waits until some row contains `text`; false on timeout.
