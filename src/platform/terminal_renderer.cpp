@@ -16,6 +16,7 @@ constexpr std::string_view cursorShow = "\x1b[?25h";
 constexpr std::string_view blockCursor = "\x1b[2 q";
 constexpr std::string_view underlineCursor = "\x1b[4 q";
 constexpr std::string_view resetScrollRegion = "\x1b[r";
+constexpr std::string_view defaultRendition = "\x1b[0m";
 constexpr std::string_view index = "\x1b" "D";
 constexpr std::string_view eraseLine = "\x1b[2K";
 constexpr std::string_view clearWholeScreen = "\x1b[H\x1b[2J";
@@ -44,7 +45,10 @@ void TerminalRenderer::startIfNeeded() {
     // With the whole screen as the scroll region, every line feed on the
     // bottom row puts the top line into the terminal's history: as many as
     // the terminal has rows move all it shows there, and leave it blank.
+    // Default colours first, so that a terminal that fills new lines with
+    // the current background leaves no colour left by the shell.
     buffer_.append(resetScrollRegion);
+    buffer_.append(defaultRendition);
     buffer_.append("\x1b[" + std::to_string(visibleRows_) + ";1H");
     buffer_.append(static_cast<std::size_t>(visibleRows_), '\n');
     terminalRow_.reset();

@@ -136,7 +136,7 @@ TEST(TerminalSizeRun, TooSmallIsRefusedUntouchedAndTallerIsATallerTextMode) {
     std::string drawn = run.readUntil("Continue (Y/n)? ");
     // First the whole screen scrolls into the terminal's history from the
     // bottom row, leaving every row blank.
-    const std::string toHistory = "\x1b[r\x1b[" + rows + ";1H" + std::string(static_cast<std::size_t>(height), '\n');
+    const std::string toHistory = "\x1b[r\x1b[0m\x1b[" + rows + ";1H" + std::string(static_cast<std::size_t>(height), '\n');
     ASSERT_EQ(drawn.rfind(toHistory + "\x1b[?7l", 0), 0u) << drawn;
     drawn.erase(0, toHistory.size());
     // The text view is rows 1 to height - 1: the clear erases them and spares

@@ -233,9 +233,10 @@ TEST_F(TerminalRendererTest, GiveBackDrawsTheRepaintItOwes) {
             std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "x" + esc + "[1;1H" + giveBack});
 }
 
-// The scroll region reset, the bottom row, and a line feed for each row.
+// The scroll region reset, default colours, the bottom row, and a line feed
+// for each row.
 std::string toHistory(int rows) {
-  return esc + "[r" + esc + "[" + std::to_string(rows) + ";1H" + std::string(static_cast<std::size_t>(rows), '\n');
+  return esc + "[r" + esc + "[0m" + esc + "[" + std::to_string(rows) + ";1H" + std::string(static_cast<std::size_t>(rows), '\n');
 }
 
 TEST_F(TerminalRendererTest, TheFirstDrawingStartsByMovingTheScreenIntoTheHistoryOnce) {
