@@ -1,13 +1,21 @@
 # Thin driver over CMake. `make run` and `make test` are the whole set-up:
-# each first makes sure the Debian packages it needs are there.
+# each first makes sure the Debian packages it needs are there. Every build
+# folder is configured by scripts/configure, which configures it afresh when
+# the flags differ from the ones it was configured with.
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
+
+# The tests' build requires GoogleTest, so that it cannot leave them out.
+TEST_FLAGS := -DTAVIR_TESTS=ON
 
 RUN_PACKAGES := cmake ninja-build g++
 TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev tmux
 FUZZ_PACKAGES := cmake ninja-build clang-16 libclang-rt-16-dev
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
+# readelf checks that the packaged program is static; dpkg-deb and man check
+# the built package.
+DEB_PACKAGES := $(RUN_PACKAGES) binutils dpkg-dev lintian man-db
 
 # Fuzz targets: their own build with clang's libFuzzer, each run this long.
 FUZZ_DIR ?= build-fuzz
@@ -19,14 +27,20 @@ FUZZ_TARGETS := $(patsubst tests/fuzz/%_fuzz.cpp,%,$(wildcard tests/fuzz/*_fuzz.
 # Benchmarks live in their own build folder, configured with the option that adds them.
 BENCH_DIR ?= build-bench
 
-.PHONY: all configure program run test install fuzz bench clean
+# The Debian package: a folder of its own with release settings and only
+# these flags, so that it never takes a sanitized or dynamic program.
+DEB_DIR ?= build-deb
+DEB_FLAGS := -DCMAKE_BUILD_TYPE=Release -DTAVIR_PACKAGE=ON
+
+.PHONY: all configure program run test install deb fuzz bench clean
 
 all: program
 
 configure:
-	@test -f $(BUILD_DIR)/build.ninja || cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+	@scripts/configure . $(BUILD_DIR) "$(CMAKE_FLAGS)" "$(TEST_FLAGS) $(CMAKE_FLAGS)"
 
-# The program alone: it builds without GoogleTest.
+# The program alone: it builds without GoogleTest, also in a folder that is
+# configured for the tests.
 program:
 	@scripts/need-packages "make run" $(RUN_PACKAGES)
 	@$(MAKE) --no-print-directory configure
@@ -37,19 +51,30 @@ run: program
 
 test:
 	@scripts/need-packages "make test" $(TEST_PACKAGES)
-	@$(MAKE) --no-print-directory configure
+	@scripts/configure . $(BUILD_DIR) "$(TEST_FLAGS) $(CMAKE_FLAGS)"
 	cmake --build $(BUILD_DIR)
-	cd $(BUILD_DIR) && ctest --output-on-failure -j2
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j2
 
-# Honours PREFIX and DESTDIR: bin/tavir and share/man/man1/tavir.1.
+# Honours PREFIX and DESTDIR: bin/tavir, stripped, and share/man/man1/tavir.1.
 install: program
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+
+# $(DEB_DIR)/tavir_VERSION_ARCH.deb, checked with lintian and by
+# scripts/check-deb on a copy unpacked into a temporary root.
+deb:
+	@scripts/need-packages "make deb" $(DEB_PACKAGES)
+	@scripts/configure . $(DEB_DIR) "$(DEB_FLAGS)"
+	cmake --build $(DEB_DIR) --target tavir
+	rm -f $(DEB_DIR)/*.deb
+	cd $(DEB_DIR) && cpack -G DEB
+	lintian --fail-on error,warning --display-info $(DEB_DIR)/*.deb
+	scripts/check-deb $(DEB_DIR)/*.deb
 
 # New inputs gather in $(FUZZ_DIR)/corpus; the seeds under tests/fuzz/corpus
 # stay as they are. A crash stops the run and leaves its input in $(FUZZ_DIR).
 fuzz:
 	@scripts/need-packages "make fuzz" $(FUZZ_PACKAGES)
-	@test -f $(FUZZ_DIR)/build.ninja || cmake -S tests/fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
+	@scripts/configure tests/fuzz $(FUZZ_DIR) "-DCMAKE_CXX_COMPILER=$(FUZZ_CXX)"
 	cmake --build $(FUZZ_DIR)
 	@for target in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$target; \
@@ -62,7 +87,7 @@ fuzz:
 
 bench:
 	@scripts/need-packages "make bench" $(BENCH_PACKAGES)
-	@test -f $(BENCH_DIR)/build.ninja || cmake -S . -B $(BENCH_DIR) -G Ninja -DTAVIR_BENCH=ON $(CMAKE_FLAGS)
+	@scripts/configure . $(BENCH_DIR) "-DTAVIR_BENCH=ON $(CMAKE_FLAGS)"
 	cmake --build $(BENCH_DIR) --target tavir_bench
 	./$(BENCH_DIR)/bench/tavir_bench
 

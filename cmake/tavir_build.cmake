@@ -7,6 +7,10 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
+# Release (the Debian package's build) optimises as the tested build does:
+# at -O3, g++ 12 gives a false -Wrestrict on a std::string assignment, which
+# -Werror makes fatal.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 # Float results must not depend on the optimiser: no contraction into fused
 # multiply-adds, no fast-math.
