@@ -1,14 +1,12 @@
 #include "platform/linux_keyboard.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstdlib>
 #include <utility>
 
 #include "platform/key_decoder.h"
