@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -206,6 +207,7 @@ TEST(TerminalRun, StoppedAndThenItsTerminalClosedTheRunEnds) {
   JobControlShell shell;
   ASSERT_TRUE(shell.ready());
   const std::string pidFile = testing::testFile(".pid");
+  std::remove(pidFile.c_str());  // one from an earlier repetition
   shell.run("sh -c 'echo $$ >" + pidFile + "; exec " + TAVIR_BINARY + "'");
   TmuxSession& tmux = shell.session();
   ASSERT_TRUE(tmux.waitFor("Continue (Y/n)?"));
@@ -226,6 +228,7 @@ TEST(TerminalRun, StartedInTheBackgroundTheStoppedJobEndsByKillWithStatus143) {
   JobControlShell shell;
   ASSERT_TRUE(shell.ready());
   const std::string pidFile = testing::testFile(".pid");
+  std::remove(pidFile.c_str());  // one from an earlier repetition
   shell.run(std::string(TAVIR_BINARY) + " & echo $! >" + pidFile);
   TmuxSession& tmux = shell.session();
   // It stops at its first change of the terminal, as it should.
@@ -261,6 +264,7 @@ class OrphanedProcessGroup : public ::testing::TestWithParam<OrphanedGroupCase> 
 TEST_P(OrphanedProcessGroup, AStopSignalRepaintsAndTheRunGoesOn) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   const std::string pidFile = testing::testFile(".pid");
+  std::remove(pidFile.c_str());  // one from an earlier repetition
   std::string command = GetParam().command;
   command.replace(command.find("@pid"), 4, pidFile);
   command.replace(command.find("@tavir"), 6, TAVIR_BINARY);
