@@ -1,9 +1,11 @@
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "app/program.h"
 #include "platform/device_failure.h"
 #include "platform/linux_platform.h"
+#include "platform/standard_descriptors.h"
 #include "platform/standard_error.h"
 #include "platform/system_control.h"
 
@@ -37,19 +39,27 @@ tavir::platform::LinuxPlatform* runPlatform = nullptr;
 }  // namespace
 
 int main(int argc, char**) {
+  // Before anything is opened: a descriptor opened into a closed standard
+  // stream's place would be read or written as that stream.
+  if (const int error = tavir::platform::openClosedStandardDescriptors(); error != 0) {
+    tavir::platform::writeErrorLine(tavir::platform::DeviceFailure{"/dev/null", std::strerror(error)}.line());
+    return refusedStatus;
+  }
   // No options and no arguments: refuse any before the terminal is touched.
   if (argc > 1) {
     tavir::platform::writeErrorLine("takes no arguments (see tavir(1))");
     return usageErrorStatus;
   }
-  tavir::platform::LinuxPlatform platform;
-  if (const auto& refusal = platform.sizeRefusal()) {
+  // On the heap: the gathered standard output and the other buffers the
+  // platform holds would fill a small stack.
+  const auto platform = std::make_unique<tavir::platform::LinuxPlatform>();
+  if (const auto& refusal = platform->sizeRefusal()) {
     tavir::platform::writeErrorLine(*refusal);
     return refusedStatus;
   }
-  runPlatform = &platform;
+  runPlatform = platform.get();
   tavir::platform::setProcessEnd(endProcess);
-  tavir::app::runProgram(platform.devices());
+  tavir::app::runProgram(platform->devices());
   // runProgram does not return on the real system.
   return EXIT_FAILURE;
 }

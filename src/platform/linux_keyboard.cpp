@@ -1,17 +1,16 @@
 #include "platform/linux_keyboard.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstdlib>
 #include <utility>
 
 #include "platform/key_decoder.h"
+#include "platform/terminal_session.h"
 
 namespace tavir::platform {
 namespace {
@@ -19,17 +18,10 @@ namespace {
 using std::chrono::milliseconds;
 
 // The terminal is gone: no key can come any more, so waiting would hang
-// and polling would spin. End as a hang-up ends a terminal program, also
-// where the terminal is not our controlling one or SIGHUP was not wanted.
-[[noreturn]] void endOnHangUp() {
-  ::signal(SIGHUP, SIG_DFL);
-  sigset_t hangUp;
-  sigemptyset(&hangUp);
-  sigaddset(&hangUp, SIGHUP);
-  ::pthread_sigmask(SIG_UNBLOCK, &hangUp, nullptr);
-  ::raise(SIGHUP);
-  std::_Exit(128 + SIGHUP);
-}
+// and polling would spin. End as a hang-up ends a terminal program, the
+// terminal given back first, also where the terminal is not our controlling
+// one or SIGHUP was not wanted.
+[[noreturn]] void endOnHangUp() { endAsHangUp(); }
 
 int pollTimeout(std::optional<milliseconds> timeout) {
   if (!timeout) return -1;

@@ -16,7 +16,8 @@ namespace tavir::platform {
 //
 // When the terminal is gone (end of input, or a read error), keys already
 // read are still delivered; after them the process ends as a hang-up ends
-// it, by SIGHUP, since no one is left to answer.
+// it (endAsHangUp: the terminal given back, then SIGHUP), since no one is
+// left to answer.
 //
 // Waiting costs nothing: waitKey blocks in poll(2) with no timeout, except
 // for the short deadline of a lone Esc. The wait also watches a wake

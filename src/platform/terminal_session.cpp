@@ -11,6 +11,7 @@
 
 #include "platform/ending_signal_hook.h"
 #include "platform/fd_io.h"
+#include "platform/signal_stack.h"
 #include "platform/terminal_give_back.h"
 
 namespace tavir::platform {
@@ -37,6 +38,9 @@ std::atomic<bool> resizePending{false};
 std::atomic<bool> continuePending{false};
 bool sessionInstalled = false;
 bool rawModeSet = false;
+// The session's descriptor is a terminal, and was the controlling one at begin.
+bool sessionHasTerminal = false;
+bool terminalWasControlling = false;
 int sessionTerminalFd = -1;
 int sessionDisplayFd = -1;
 int wakePipe[2] = {-1, -1};
@@ -54,7 +58,26 @@ void putSettingsBack(int fd, const termios& settings) {
   }
 }
 
-bool inForeground() { return ::tcgetpgrp(sessionTerminalFd) == ::getpgrp(); }
+// Another job of the session is in the terminal's foreground: the terminal
+// is that job's, and is not to be touched. A terminal that is not the
+// controlling one has no jobs; one that is gone has none any more.
+bool anotherJobsTerminal() {
+  const int savedErrno = errno;
+  const pid_t foreground = ::tcgetpgrp(sessionTerminalFd);
+  errno = savedErrno;
+  return foreground > 0 && foreground != ::getpgrp();
+}
+
+// The terminal is gone: hung up (every call on it fails with EIO), or no
+// longer the controlling terminal because its session has ended. No key can
+// come from it any more.
+bool terminalGone() {
+  if (!sessionHasTerminal) return false;
+  const int savedErrno = errno;
+  const bool gone = ::tcgetpgrp(sessionTerminalFd) < 0 && (errno == EIO || (errno == ENOTTY && terminalWasControlling));
+  errno = savedErrno;
+  return gone;
+}
 
 void wakeMainFlow() {
   const char byte = 0;
@@ -68,6 +91,9 @@ void wakeMainFlow() {
 // the process.
 void giveTerminalBack(std::string_view sequence, bool discardTypedAhead) {
   if (!live.exchange(false)) return;
+  // Stopped from outside and ended before the continue was seen: the
+  // terminal is the job's that has the foreground now.
+  if (anotherJobsTerminal()) return;
   const int savedErrno = errno;
   if (rawModeSet) {
     putSettingsBack(sessionTerminalFd, originalSettings);
@@ -97,45 +123,48 @@ void setMasked(int signal, int how) {
   ::sigprocmask(how, &only, nullptr);
 }
 
-// Stops the process by `signal` until it is continued. The kernel discards
-// a stop signal in an orphaned process group; SIGSTOP then stops it all the
-// same. Runs inside a handler that blocks every signal.
-void stopUntilContinued(int signal) {
-  // Forget an earlier continue, so that a pending SIGCONT afterwards tells
-  // that this stop happened.
-  struct sigaction ours = handlerOf(SIGCONT);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGCONT, &ignore, nullptr);
-  ::sigaction(SIGCONT, &ours, nullptr);
-
-  const struct sigaction stopHandler = handlerOf(signal);
-  setDefault(signal);
-  setMasked(signal, SIG_UNBLOCK);
-  ::raise(signal);
-  setMasked(signal, SIG_BLOCK);
-  sigset_t pending;
-  sigemptyset(&pending);
-  ::sigpending(&pending);
-  if (!sigismember(&pending, SIGCONT)) ::raise(SIGSTOP);
-  ::sigaction(signal, &stopHandler, nullptr);
+// The signals this session ends the process by.
+sigset_t endingSignals() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int signal = 1; signal < _NSIG; ++signal)
+    if (roles[signal] == Role::request) sigaddset(&ending, signal);
+  return ending;
 }
 
-// A process that gave the terminal back for a stop waits, stopped, until it
-// is in the foreground again.
-void stopWhileInBackground() {
-  while (suspended.load() && !inForeground()) stopUntilContinued(SIGTTOU);
-}
-
-extern "C" void onRequestSignal(int signal) {
+// Ends the process by `signal` as every ending signal does: the terminal
+// given back if the run holds it, the keys typed ahead discarded, the
+// ending-signal action run, then the signal's default action. The caller
+// keeps the handled signals blocked. Async-signal-safe.
+[[noreturn]] void endBySignal(int signal) {
   giveTerminalBack(terminalEmergencyGiveBackSequence, true);
   runEndingSignalHook();
   setDefault(signal);
-  // Blocked while this handler runs; delivered, with the default action, as
-  // soon as it returns.
+  setMasked(signal, SIG_UNBLOCK);
   ::raise(signal);
+  ::_exit(128 + signal);
 }
+
+// Stops the process by `signal` until it is continued. The ending signals
+// can arrive meanwhile, whatever the flow that was cut into had blocked: one
+// sent while the process is stopped ends it as soon as it is continued, one
+// already pending ends it before it stops. In an orphaned process group the
+// kernel discards the stop, as no one is left to continue the group; the
+// process then simply goes on. Runs inside a handler that blocks every
+// signal.
+void stopUntilContinued(int signal) {
+  const struct sigaction stopHandler = handlerOf(signal);
+  setDefault(signal);
+  sigset_t open = endingSignals();
+  sigaddset(&open, signal);
+  sigset_t before;
+  ::sigprocmask(SIG_UNBLOCK, &open, &before);
+  ::raise(signal);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  ::sigaction(signal, &stopHandler, nullptr);
+}
+
+extern "C" void onRequestSignal(int signal) { endBySignal(signal); }
 
 extern "C" void onFaultSignal(int signal, siginfo_t* info, void*) {
   giveTerminalBack(terminalEmergencyGiveBackSequence, true);
@@ -148,6 +177,10 @@ extern "C" void onFaultSignal(int signal, siginfo_t* info, void*) {
   if (info == nullptr || info->si_code <= 0) ::raise(signal);
 }
 
+// The terminal is given back and the process stops; once continued, the
+// main flow takes the terminal again (takeEvents), which in the background
+// stops the process again until it is in the foreground. The waiting is
+// done there, outside this handler, so that every signal can reach it.
 extern "C" void onStopSignal(int signal) {
   const int savedErrno = errno;
   if (live.load() && rawModeSet) {
@@ -155,10 +188,13 @@ extern "C" void onStopSignal(int signal) {
     suspended.store(true);
     putSettingsBack(sessionTerminalFd, originalSettings);
     // In the background the terminal is another job's: nothing is written.
-    if (sessionDisplayFd >= 0 && inForeground()) writeAll(sessionDisplayFd, terminalEmergencyGiveBackSequence);
+    if (sessionDisplayFd >= 0 && !anotherJobsTerminal())
+      writeAll(sessionDisplayFd, terminalEmergencyGiveBackSequence);
   }
   stopUntilContinued(signal);
-  stopWhileInBackground();
+  // Continued after the terminal went away: as a hang-up, also where SIGHUP
+  // was not wanted, since no key can come any more.
+  if (terminalGone()) endBySignal(SIGHUP);
   continuePending.store(true);
   wakeMainFlow();
   errno = savedErrno;
@@ -168,12 +204,12 @@ extern "C" void onWakeSignal(int signal) {
   const int savedErrno = errno;
   if (signal == SIGCONT) {
     // Stopped from outside (SIGSTOP) and continued in the background: the
-    // terminal is another job's now; wait for the foreground untouched.
-    if (live.load() && rawModeSet && !inForeground()) {
+    // terminal is another job's now; the main flow waits for the
+    // foreground, the terminal untouched.
+    if (live.load() && rawModeSet && anotherJobsTerminal()) {
       live.store(false);
       suspended.store(true);
     }
-    stopWhileInBackground();
     continuePending.store(true);
   } else {
     resizePending.store(true);
@@ -234,19 +270,21 @@ void install(int signal, Role role) {
   struct sigaction handler {};
   // No handler cuts into another: each may give the terminal back.
   sigfillset(&handler.sa_mask);
+  // Every handler still runs when the main stack is used up.
+  handler.sa_flags = SA_ONSTACK;
   switch (role) {
     case Role::request: handler.sa_handler = onRequestSignal; break;
     case Role::fault:
       handler.sa_sigaction = onFaultSignal;
-      handler.sa_flags = SA_SIGINFO;
+      handler.sa_flags |= SA_SIGINFO;
       break;
     case Role::stop:
       handler.sa_handler = onStopSignal;
-      handler.sa_flags = SA_RESTART;
+      handler.sa_flags |= SA_RESTART;
       break;
     case Role::wake:
       handler.sa_handler = onWakeSignal;
-      handler.sa_flags = SA_RESTART;
+      handler.sa_flags |= SA_RESTART;
       break;
     case Role::ignore: handler.sa_handler = SIG_IGN; break;
     case Role::untouched: return;
@@ -270,6 +308,7 @@ void installUnlessIgnored(int signal, Role role) {
 }
 
 void installHandlers() {
+  useSignalStack();
   for (int signal = 1; signal < _NSIG; ++signal)
     if (isRequestSignal(signal)) installUnlessIgnored(signal, Role::request);
   for (const int signal : faultSignals) install(signal, Role::fault);
@@ -290,6 +329,7 @@ void uninstallHandlers() {
     roles[signal] = Role::untouched;
   }
   std::set_terminate(savedTerminate);
+  leaveSignalStack();
 }
 
 void openWakePipe() {
@@ -310,7 +350,34 @@ void emptyWakePipe() {
   }
 }
 
+// After a stop. In the background this stops the process (SIGTTOU, the
+// terminal not taken) until it is continued, and the change is tried again,
+// until the process is in the foreground; an ending signal meanwhile ends
+// the run.
+void takeTerminalAgain() {
+  HandledSignalsBlocked blocked;
+  while (::tcsetattr(sessionTerminalFd, TCSANOW, &rawSettings) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EIO) break;
+    if (terminalGone()) endBySignal(SIGHUP);
+    // In the background of an orphaned process group: no one can give this
+    // terminal to the run any more.
+    return;
+  }
+  suspended.store(false);
+  live.store(true);
+}
+
 }  // namespace
+
+void endAsHangUp() noexcept {
+  // No handler cuts into the end; a fault still reaches its handler.
+  sigset_t blocked;
+  sigfillset(&blocked);
+  for (const int signal : faultSignals) sigdelset(&blocked, signal);
+  ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  endBySignal(SIGHUP);
+}
 
 TerminalSession::TerminalSession(int terminalFd, int displayFd) : terminalFd_(terminalFd), displayFd_(displayFd) {}
 
@@ -344,17 +411,19 @@ int TerminalSession::begin() {
   continuePending.store(false);
   sessionTerminalFd = terminalFd_;
   sessionDisplayFd = displayFd_;
+  sessionHasTerminal = result == 0;
+  terminalWasControlling = result == 0 && ::tcgetpgrp(terminalFd_) >= 0;
   originalSettings = original;
   rawSettings = rawFrom(original);
   openWakePipe();
   installHandlers();
   sessionInstalled = true;
   installed_ = true;
-  live.store(true);
 
   if (result == 0) {
     // Started in the background, this stops the process (SIGTTOU) until it
-    // is brought to the foreground.
+    // is brought to the foreground. The terminal is not the run's until
+    // then: an ending signal meanwhile leaves it untouched.
     while (::tcsetattr(terminalFd_, TCSANOW, &rawSettings) != 0) {
       if (errno == EINTR) continue;
       result = errno;
@@ -363,6 +432,7 @@ int TerminalSession::begin() {
     // Raw mode may be partly applied even when tcsetattr failed.
     rawModeSet = true;
   }
+  live.store(true);
   return result;
 }
 
@@ -371,15 +441,7 @@ bool TerminalSession::takeEvents() {
   emptyWakePipe();
   const bool resized = resizePending.exchange(false);
   const bool continued = continuePending.exchange(false);
-  if (continued && suspended.load()) {
-    HandledSignalsBlocked blocked;
-    // Should the process be in the background after all, this stops it
-    // (SIGTTOU, with the terminal not taken) until the foreground.
-    while (::tcsetattr(terminalFd_, TCSANOW, &rawSettings) != 0 && errno == EINTR) {
-    }
-    suspended.store(false);
-    live.store(true);
-  }
+  if (continued && suspended.load()) takeTerminalAgain();
   if (suspended.load()) return false;
   return resized || continued;
 }

@@ -28,10 +28,20 @@ namespace tavir::platform {
 // nothing while in the background, nothing at all when the terminal was not
 // taken yet) and stop the process. Continued in the foreground, the main flow
 // takes raw mode again through takeEvents(); continued in the background, a
-// process that had taken the terminal stops again at once. SIGWINCH and
-// SIGCONT only raise a flag and write a byte to the wake pipe, so that a key
-// wait polling wakeFd() wakes up; takeEvents() then tells whether the screen
-// must be drawn again.
+// process that had taken the terminal stops again when it takes it, until
+// it is in the foreground. SIGWINCH and SIGCONT only raise a flag and write a
+// byte to the wake pipe, so that a key wait polling wakeFd() wakes up;
+// takeEvents() then tells whether the screen must be drawn again.
+//
+// A stopped run can always end: an ending signal sent while it is stopped,
+// or while it waits for the foreground, ends it as soon as it is continued,
+// and a terminal it does not hold then stays untouched. A terminal that is
+// gone once the run is continued ends it as a hang-up (endAsHangUp). In an
+// orphaned process group the kernel discards the stop signals: the run then
+// takes raw mode again, repaints and goes on.
+//
+// Every handler runs on an alternate signal stack, so that an overflow of the
+// main stack still gives the terminal back.
 //
 // At most one session is active at a time (signal handlers are process-wide).
 class TerminalSession {
@@ -75,5 +85,13 @@ class TerminalSession {
   int displayFd_;
   bool installed_ = false;
 };
+
+// Ends the process as a hang-up does, for a terminal that is gone or a
+// keyboard that can give no key any more: the terminal is given back exactly
+// as at every ending signal (settings, keys typed ahead, give-back bytes, the
+// ending-signal action), then SIGHUP ends the process with its default
+// action, also where it was ignored or no session is active.
+// Async-signal-safe.
+[[noreturn]] void endAsHangUp() noexcept;
 
 }  // namespace tavir::platform

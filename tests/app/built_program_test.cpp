@@ -46,6 +46,80 @@ TEST(BuiltProgram, AFullStandardOutputEndsTheRunWith255AndIsNamedOnStandardError
   EXPECT_EQ(readFile(err), "tavir: standard output: No space left on device\n");
 }
 
+// A closed standard descriptor reads and writes as /dev/null: nothing the
+// program opens later takes its place.
+struct ClosedDescriptorCase {
+  const char* name;
+  std::string input;   // "<&-", or the redirection of standard input
+  std::string output;  // ">&-", or the redirection of standard output
+  std::string error;   // "2>&-", or the redirection of standard error
+  int status;
+  // The run the output must equal: the same redirections, with /dev/null
+  // for the closed ones.
+  std::string sameAs;
+};
+
+void PrintTo(const ClosedDescriptorCase& c, std::ostream* out) { *out << c.name; }
+
+class ClosedStandardDescriptor : public ::testing::TestWithParam<ClosedDescriptorCase> {};
+
+TEST_P(ClosedStandardDescriptor, BehavesAsDevNull) {
+  const ClosedDescriptorCase& c = GetParam();
+  const std::string chart = testing::testFile(".keys");
+  const std::string out = testing::testFile(".out");
+  const std::string err = testing::testFile(".err");
+  const std::string reference = testing::testFile(".reference");
+  std::ofstream(chart, std::ios::binary) << "y\rDallas\r9\rd32\r97\rs ";
+  auto expand = [&](std::string redirection) {
+    for (const auto& [name, path] : {std::pair{"@chart", chart}, {"@out", out}, {"@err", err}, {"@reference", reference}})
+      if (const auto at = redirection.find(name); at != std::string::npos) redirection.replace(at, std::string(name).size(), path);
+    return redirection;
+  };
+  std::remove(out.c_str());
+  EXPECT_EQ(testing::runProgram(expand(c.input + " " + c.output + " " + c.error)), c.status);
+  EXPECT_EQ(readFile(err), "");
+  EXPECT_EQ(testing::runProgram(expand(c.sameAs)), c.status);
+  EXPECT_EQ(readFile(out), readFile(reference));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClosedStandardDescriptor,
+    ::testing::Values(
+        // "Input past end of file", 255, as with standard input from /dev/null.
+        ClosedDescriptorCase{"Input", "<&-", ">@out", "2>@err", 255, "</dev/null >@reference"},
+        // Silently, as a standard output to /dev/null: the chart reaches no one.
+        ClosedDescriptorCase{"Output", "<@chart", ">&-", "2>@err", 0, "<@chart >/dev/null"},
+        ClosedDescriptorCase{"InputAndOutput", "<&-", ">&-", "2>@err", 255, "</dev/null >/dev/null"},
+        ClosedDescriptorCase{"StandardError", "<@chart", ">@out", "2>&-", 0, "<@chart >@reference"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BuiltProgram, WithoutADevNullToOpenAClosedDescriptorEndsTheRunWith255AndALine) {
+  const std::string err = testing::testFile(".err");
+  // A private mount namespace whose /dev is empty: that needs root.
+  int status = -1;
+  runShell("unshare -m true 2>/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "no mount namespace can be made here (not root?)";
+  runShell("setsid -w timeout 10 unshare -m /bin/sh -c 'mount -t tmpfs none /dev && exec " + binary + " <&- 2>" + err +
+               "'",
+           &status);
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(readFile(err), "tavir: /dev/null: No such file or directory\n");
+}
+
+TEST(BuiltProgram, InputAndOutputRedirectedItRunsOnA64KiBStack) {
+  const std::string in = testing::testFile(".in");
+  const std::string out = testing::testFile(".out");
+  std::ofstream(in, std::ios::binary) << "y\rDallas\r9\rd32\r97\rs ";
+  int status = -1;
+  runShell("setsid -w timeout 10 env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=/tmp /bin/sh -c 'ulimit -s 64 && exec " +
+               binary + " <" + in + " >" + out + " 2>/dev/null'",
+           &status);
+  EXPECT_EQ(status, 0);
+  const std::string output = readFile(out);
+  EXPECT_EQ(output.rfind(introduction, 0), 0u);
+  EXPECT_NE(output.find(testing::crlfLines(testing::dallasScreenRows())), std::string::npos);
+}
+
 TEST(BuiltProgram, InATerminalTheIntroductionStaysAndTheTerminalIsGivenBack) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   const std::string status = testing::testFile(".status");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -267,6 +268,109 @@ TEST(TerminalRun, AFullyRedirectedRunInTheBackgroundFinishesAndLeavesTheScreenAl
   for (const std::string& row : rows) EXPECT_EQ(row.find("Continue"), std::string::npos) << row;
   EXPECT_NE(readFile(chart).find("INTELSAT V-F2    34.5         105.4           96.4            14.6"), std::string::npos);
 }
+
+// Polls the process's state until it is `state`; false on timeout.
+bool waitForState(const std::string& pid, char state, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (testing::processState(pid) != state) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+TEST(TerminalRun, StoppedAndThenItsTerminalClosedTheRunEnds) {
+  if (!JobControlShell::available()) GTEST_SKIP() << "tmux or bash is not installed";
+  JobControlShell shell;
+  ASSERT_TRUE(shell.ready());
+  const std::string pidFile = testing::testFile(".pid");
+  std::remove(pidFile.c_str());  // one from an earlier repetition
+  shell.run("sh -c 'echo $$ >" + pidFile + "; exec " + TAVIR_BINARY + "'");
+  TmuxSession& tmux = shell.session();
+  ASSERT_TRUE(tmux.waitFor("Continue (Y/n)?"));
+  const std::string pid = readFile(pidFile);
+  testing::runShell("kill -TSTP " + pid);
+  ASSERT_TRUE(tmux.waitFor("Stopped"));
+  ASSERT_TRUE(waitForState(pid, 'T'));
+
+  // As closing the terminal window.
+  tmux.killServer();
+  const bool ended = testing::waitForProcessEnd(pid, std::chrono::seconds(3));
+  if (!ended) testing::runShell("kill -KILL " + pid);
+  EXPECT_TRUE(ended) << "state " << testing::processState(pid);
+}
+
+TEST(TerminalRun, StartedInTheBackgroundTheStoppedJobEndsByKillWithStatus143) {
+  if (!JobControlShell::available()) GTEST_SKIP() << "tmux or bash is not installed";
+  JobControlShell shell;
+  ASSERT_TRUE(shell.ready());
+  const std::string pidFile = testing::testFile(".pid");
+  std::remove(pidFile.c_str());  // one from an earlier repetition
+  shell.run(std::string(TAVIR_BINARY) + " & echo $! >" + pidFile);
+  TmuxSession& tmux = shell.session();
+  // It stops at its first change of the terminal, as it should.
+  for (int i = 0; i < 250 && readFile(pidFile).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string pid = readFile(pidFile);
+  ASSERT_TRUE(waitForState(pid, 'T'));
+
+  // bash sends SIGTERM, then SIGCONT. The loop waits for the end, since
+  // `wait` alone may see the job as still stopped.
+  const auto start = std::chrono::steady_clock::now();
+  shell.run("kill %1; while kill -0 $! 2>/dev/null; do sleep 0.02; done; wait $!; echo \"st\"\"atus $?\"");
+  const bool ended = tmux.waitFor("status ", std::chrono::seconds(5));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  if (!ended) testing::runShell("kill -KILL " + pid);
+  ASSERT_TRUE(ended);
+  EXPECT_LT(elapsed, std::chrono::seconds(2));
+  EXPECT_TRUE(tmux.waitFor("status 143", std::chrono::seconds(1)));
+}
+
+// A process group with no shell to continue it, an orphaned one: the program
+// as the pane's own command, which leads the group, and as the child of the
+// pane's shell in the shell's group. tmux continues a stopped pane command
+// itself, so only the second shows a run stopped for good.
+struct OrphanedGroupCase {
+  const char* name;
+  std::string command;  // "@pid" stands for the pid file, "@tavir" for the program
+};
+
+void PrintTo(const OrphanedGroupCase& c, std::ostream* out) { *out << c.name; }
+
+class OrphanedProcessGroup : public ::testing::TestWithParam<OrphanedGroupCase> {};
+
+TEST_P(OrphanedProcessGroup, AStopSignalRepaintsAndTheRunGoesOn) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  const std::string pidFile = testing::testFile(".pid");
+  std::remove(pidFile.c_str());  // one from an earlier repetition
+  std::string command = GetParam().command;
+  command.replace(command.find("@pid"), 4, pidFile);
+  command.replace(command.find("@tavir"), 6, TAVIR_BINARY);
+  TmuxSession session(command);
+  ASSERT_TRUE(session.waitFor("Continue (Y/n)?"));
+  const std::string pid = readFile(pidFile);
+  // Cleared from outside: only a repaint brings the prompt back.
+  std::ofstream(session.paneTerminal(), std::ios::binary) << "\x1b[H\x1b[2J" << std::flush;
+  ASSERT_TRUE(session.waitUntilGone("Continue (Y/n)?"));
+
+  testing::runShell("kill -TSTP " + pid);
+  EXPECT_TRUE(session.waitFor("Continue (Y/n)?", std::chrono::seconds(5)));
+  EXPECT_NE(testing::processState(pid), 'T');
+  const std::vector<std::string> rows = session.screen();
+  ASSERT_GE(rows.size(), 14u);
+  EXPECT_EQ(rows[0], "  This program calculates the aiming angles from any point in");
+  EXPECT_EQ(rows[13], "Continue (Y/n)?");
+  EXPECT_EQ(session.cursor(), std::make_pair(16, 13));
+  // The keys still reach the run.
+  session.sendKeys({"y", "Enter"});
+  EXPECT_TRUE(session.waitFor("Location name:"));
+  if (testing::processState(pid) == 'T') testing::runShell("kill -KILL " + pid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OrphanedProcessGroup,
+    ::testing::Values(OrphanedGroupCase{"PaneCommand", "echo $$ >@pid; exec @tavir"},
+                      OrphanedGroupCase{"ChildOfThePaneShell", "sh -c 'echo $$ >@pid; exec @tavir'; :"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavir::app

@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "support/pseudo_terminal.h"
 #include "platform/ending_signal_hook.h"
+#include "platform/linux_keyboard.h"
 #include "platform/terminal_give_back.h"
 
 namespace tavir::platform {
@@ -108,9 +110,47 @@ TEST(TerminalSession, TakesOverSignalsForTheRunAndGivesThemBack) {
   ::close(fds[1]);
 }
 
+TEST(TerminalSession, HandlersRunOnAnAlternateStackForTheRun) {
+  stack_t before{};
+  ASSERT_EQ(::sigaltstack(nullptr, &before), 0);
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  {
+    TerminalSession session(pty.slave(), -1);
+    ASSERT_EQ(session.begin(), 0);
+    stack_t during{};
+    ASSERT_EQ(::sigaltstack(nullptr, &during), 0);
+    EXPECT_FALSE(during.ss_flags & SS_DISABLE);
+    EXPECT_GE(during.ss_size, 32u * 1024);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGTERM, SIGTSTP}) {
+      struct sigaction current {};
+      ::sigaction(signal, nullptr, &current);
+      EXPECT_TRUE(current.sa_flags & SA_ONSTACK) << signal;
+    }
+  }
+  // One that was there before (a sanitizer's) is kept throughout.
+  stack_t after{};
+  ASSERT_EQ(::sigaltstack(nullptr, &after), 0);
+  EXPECT_EQ(after.ss_flags & SS_DISABLE, before.ss_flags & SS_DISABLE);
+  EXPECT_EQ(after.ss_sp, before.ss_sp);
+}
+
 // How a child process running a session on a pty comes to its end: a
-// signal sent to it, std::terminate, or exit().
-enum class Ending { signal, terminate, exit };
+// signal sent to it, std::terminate, exit(), a keyboard whose input has
+// ended, or an overflow of its stack.
+enum class Ending { signal, terminate, exit, keyboardEnds, stackOverflow };
+
+// Keeps the recursion below going, unknown to the compiler.
+volatile bool keepRecursing = true;
+
+// Uses up the main stack: each frame is large, and the work after the call
+// keeps it from becoming a loop.
+int exhaustStack(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  const int below = keepRecursing ? exhaustStack(depth + 1) : 0;
+  return below + frame[0];
+}
 
 struct EndingCase {
   const char* name;
@@ -158,6 +198,16 @@ TEST_P(TerminalSessionEnding, GivesTheTerminalBack) {
         std::terminate();
       case Ending::exit:
         std::exit(c.exitStatus);
+      case Ending::keyboardEnds: {
+        int ended[2];
+        if (::pipe(ended) != 0) ::_exit(102);
+        ::close(ended[1]);
+        LinuxKeyboard keyboard(ended[0]);
+        keyboard.waitKey();
+        ::_exit(103);
+      }
+      case Ending::stackOverflow:
+        ::_exit(exhaustStack(0));
       default:
         for (;;) ::pause();
     }
@@ -209,16 +259,175 @@ INSTANTIATE_TEST_SUITE_P(Endings, TerminalSessionEnding,
                                            EndingCase{"Sigusr1", Ending::signal, SIGUSR1, 0},
                                            EndingCase{"Sigalrm", Ending::signal, SIGALRM, 0},
                                            EndingCase{"UncaughtTerminate", Ending::terminate, SIGABRT, 0},
-                                           EndingCase{"ExitWhileActive", Ending::exit, 0, 3}),
+                                           EndingCase{"ExitWhileActive", Ending::exit, 0, 3},
+                                           // As a hang-up, the terminal given back first.
+                                           EndingCase{"KeyboardInputEnded", Ending::keyboardEnds, SIGHUP, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 #ifndef __SANITIZE_ADDRESS__
-// A fault sent from outside; under the address sanitizer its own handler
+// A fault sent from outside, and a real one with no stack left for a
+// handler but the alternate one; under the address sanitizer its own handler
 // takes the fault over and ends the process its own way.
 INSTANTIATE_TEST_SUITE_P(Faults, TerminalSessionEnding,
-                         ::testing::Values(EndingCase{"SigsegvByKill", Ending::signal, SIGSEGV, 0}),
+                         ::testing::Values(EndingCase{"SigsegvByKill", Ending::signal, SIGSEGV, 0},
+                                           EndingCase{"StackOverflow", Ending::stackOverflow, SIGSEGV, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 #endif
+
+// The status of `child` once it has ended (or, with WUNTRACED, stopped)
+// within `timeout`; nothing if it is still running then.
+std::optional<int> waitWithin(pid_t child, std::chrono::milliseconds timeout, int options = 0) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    if (::waitpid(child, &status, options | WNOHANG) == child) return status;
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    ::usleep(2000);
+  }
+}
+
+// Ends a child the test has given up on.
+void killChild(pid_t child) {
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+}
+
+// The children below lead process groups of their own, so that whether a
+// stop is discarded does not depend on the group the tests run in.
+
+TEST(TerminalSessionStop, AnEndingSignalSentWhileStoppedEndsTheRunOnTheContinue) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  const termios original = settingsOf(pty.slave());
+  int hook[2];
+  ASSERT_EQ(::pipe2(hook, O_CLOEXEC | O_NONBLOCK), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setpgid(0, 0);
+    hookFd = hook[1];
+    setEndingSignalHook(markHookRun);
+    TerminalSession session(pty.slave(), pty.slave());
+    if (session.begin() != 0) ::_exit(100);
+    // As while the terminal is being taken, where the ending signals wait.
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &term, nullptr);
+    ::raise(SIGTSTP);
+    ::_exit(101);
+  }
+  const auto stopped = waitWithin(child, std::chrono::seconds(3), WUNTRACED);
+  if (!stopped || !WIFSTOPPED(*stopped)) killChild(child);
+  ASSERT_TRUE(stopped && WIFSTOPPED(*stopped));
+  EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), original)) << "given back for the stop";
+
+  // As bash's and zsh's kill of a stopped job.
+  ::kill(child, SIGTERM);
+  ::kill(child, SIGCONT);
+  const auto ended = waitWithin(child, std::chrono::seconds(3));
+  if (!ended) killChild(child);
+  ASSERT_TRUE(ended) << "still running or stopped again";
+  ASSERT_TRUE(WIFSIGNALED(*ended)) << *ended;
+  EXPECT_EQ(WTERMSIG(*ended), SIGTERM);
+  // The stop's give-back and nothing after it: the terminal was not the
+  // run's any more.
+  EXPECT_EQ(pty.drain(), std::string(terminalEmergencyGiveBackSequence));
+  char marks[4];
+  EXPECT_EQ(::read(hook[0], marks, sizeof marks), 1);
+  ::close(hook[0]);
+  ::close(hook[1]);
+}
+
+TEST(TerminalSessionStop, InAnOrphanedProcessGroupAStopTakesTheTerminalAgainAndTheRunGoesOn) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A new session: its group has no member whose parent could continue it.
+    ::setsid();
+    TerminalSession session(pty.slave(), pty.slave());
+    if (session.begin() != 0) ::_exit(100);
+    ::raise(SIGTSTP);
+    // Not stopped: the next look at the events takes raw mode again and asks
+    // for a repaint.
+    if (!session.takeEvents()) ::_exit(101);
+    if (!session.ownsTerminal() || (settingsOf(pty.slave()).c_lflag & ICANON) != 0) ::_exit(102);
+    ::_exit(0);
+  }
+  const auto ended = waitWithin(child, std::chrono::seconds(3), WUNTRACED);
+  if (!ended || !WIFEXITED(*ended)) killChild(child);
+  ASSERT_TRUE(ended);
+  EXPECT_FALSE(WIFSTOPPED(*ended)) << "stopped for good";
+  ASSERT_TRUE(WIFEXITED(*ended)) << *ended;
+  EXPECT_EQ(WEXITSTATUS(*ended), 0);
+}
+
+TEST(TerminalSessionStop, ATerminalGoneWhileStoppedEndsTheRunAsAHangUpWhereSighupIsIgnored) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  int report[2], hungUp[2], hook[2];
+  ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(hungUp, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(hook, O_CLOEXEC | O_NONBLOCK), 0);
+  // A session leader standing for the shell, with the run as its job in the
+  // foreground of the pty. Its status tells how the job ended: the signal
+  // that killed it, or 90 and up when it did not end so.
+  const pid_t leader = ::fork();
+  ASSERT_GE(leader, 0);
+  if (leader == 0) {
+    ::close(pty.master());
+    ::setsid();
+    const int tty = ::open(pty.slavePath().c_str(), O_RDWR);
+    if (tty < 0 || ::ioctl(tty, TIOCSCTTY, 0) != 0) ::_exit(90);
+    ::signal(SIGHUP, SIG_IGN);
+    ::signal(SIGTTOU, SIG_IGN);
+    int go[2];
+    if (::pipe(go) != 0) ::_exit(91);
+    const pid_t job = ::fork();
+    if (job == 0) {
+      ::setpgid(0, 0);
+      char byte = 0;
+      if (::read(go[0], &byte, 1) != 1) ::_exit(92);
+      ::signal(SIGTTOU, SIG_DFL);
+      ::signal(SIGHUP, SIG_IGN);  // as under nohup
+      hookFd = hook[1];
+      setEndingSignalHook(markHookRun);
+      TerminalSession session(tty, tty);
+      if (session.begin() != 0) ::_exit(93);
+      ::raise(SIGTSTP);
+      ::_exit(94);
+    }
+    ::setpgid(job, job);
+    ::tcsetpgrp(tty, job);
+    if (::write(go[1], "g", 1) != 1) ::_exit(95);
+    const auto stopped = waitWithin(job, std::chrono::seconds(3), WUNTRACED);
+    if (!stopped || !WIFSTOPPED(*stopped)) ::_exit(96);
+    char byte = 's';
+    if (::write(report[1], &byte, 1) != 1 || ::read(hungUp[0], &byte, 1) != 1) ::_exit(97);
+    // What a shell does for its stopped jobs when its terminal hangs up.
+    ::killpg(job, SIGHUP);
+    ::killpg(job, SIGCONT);
+    const auto ended = waitWithin(job, std::chrono::seconds(3));
+    if (!ended) {
+      killChild(job);
+      ::_exit(98);
+    }
+    ::_exit(WIFSIGNALED(*ended) ? WTERMSIG(*ended) : 99);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(report[0], &byte, 1), 1) << "the job never stopped";
+  pty.closeMaster();
+  ASSERT_EQ(::write(hungUp[1], "h", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(leader, &status, 0), leader);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), SIGHUP);
+  char marks[4];
+  EXPECT_EQ(::read(hook[0], marks, sizeof marks), 1);
+  for (const int fd : {report[0], report[1], hungUp[0], hungUp[1], hook[0], hook[1]}) ::close(fd);
+}
 
 }  // namespace
 }  // namespace tavir::platform

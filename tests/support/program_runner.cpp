@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <thread>
 
 namespace tavir::testing {
 
@@ -32,8 +33,11 @@ std::string readFile(const std::string& path) {
 }
 
 std::string testFile(const std::string& suffix) {
-  return ::testing::TempDir() + "tavir-" + std::to_string(::getpid()) + "-" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
+  // A parameterised test's name holds a '/'.
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& c : name)
+    if (c == '/') c = '-';
+  return ::testing::TempDir() + "tavir-" + std::to_string(::getpid()) + "-" + name + suffix;
 }
 
 RedirectedRun runRedirected(const std::string& input, const std::string& prefix) {
@@ -43,6 +47,32 @@ RedirectedRun runRedirected(const std::string& input, const std::string& prefix)
   int status = -1;
   runShell(prefix + "setsid -w " + TAVIR_BINARY + " <" + in + " >" + out + " 2>/dev/null", &status);
   return {readFile(out), status};
+}
+
+int runProgram(const std::string& redirections, const std::string& prefix) {
+  int status = -1;
+  runShell("setsid -w timeout 10 /bin/sh -c '" + prefix + "exec " + TAVIR_BINARY + " " + redirections + "'", &status);
+  return status;
+}
+
+char processState(const std::string& pid) {
+  // As read from a pid file, with its line end.
+  const std::string number = pid.substr(0, pid.find_first_not_of("0123456789"));
+  if (number.empty()) return 0;
+  // "pid (name) S ...": the state follows the name's closing parenthesis.
+  const std::string stat = readFile("/proc/" + number + "/stat");
+  const auto close = stat.rfind(") ");
+  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+bool waitForProcessEnd(const std::string& pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const char state = processState(pid);
+    if (state == 0 || state == 'Z' || state == 'X') return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace tavir::testing

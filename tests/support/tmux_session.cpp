@@ -52,7 +52,15 @@ TmuxSession::TmuxSession(const std::string& shellCommand, int width, int height)
        quote(environment + " /bin/sh -c " + quote(shellCommand)));
 }
 
-TmuxSession::~TmuxSession() { tmux("kill-server"); }
+TmuxSession::~TmuxSession() { killServer(); }
+
+void TmuxSession::killServer() { tmux("kill-server"); }
+
+std::string TmuxSession::paneTerminal() {
+  std::string path = tmux("display -p -t 0 '#{pane_tty}'");
+  while (!path.empty() && path.back() == '\n') path.pop_back();
+  return path;
+}
 
 std::string TmuxSession::tmux(const std::string& arguments) {
   return runShell("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");

@@ -34,6 +34,11 @@ class TmuxSession {
   bool waitUntilGone(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Waits until the command has ended (the pane is dead).
   bool waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // The pane's terminal device, for writing to it from outside.
+  std::string paneTerminal();
+  // Ends the server now, as closing the terminal window does: every pane's
+  // terminal hangs up.
+  void killServer();
 
  private:
   std::string tmux(const std::string& arguments);
