@@ -1,0 +1,43 @@
+# Speed settings of the static program, and the tools that prove them.
+#
+# The C library's long double sine, cosine and tangent reduce every argument
+# above pi/4 by its full multi-precision routine. The static program wraps
+# that routine at link time and reduces medium-range arguments itself
+# (src/chart/half_pi_reduction). tools/reduction_proof shows that the results
+# stay the library's; a check after each link shows that the wrap applies.
+#
+# The sanitizer build links dynamically, where the library's internal calls
+# cannot be wrapped: its program keeps the library's own reduction throughout
+# (the same results, by the proof). The proof tool is built static and
+# unsanitized in every build, so the sampled test runs there too.
+
+set(TAVIR_REDUCTION_WRAP -Wl,--wrap=__ieee754_rem_pio2l)
+function(tavir_check_reduction_wrap target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DBINARY=$<TARGET_FILE:${target}>
+      -P ${CMAKE_SOURCE_DIR}/cmake/check_reduction_wrap.cmake
+    COMMENT "Checking that the trigonometric reduction is wrapped in ${target}")
+endfunction()
+# The compile settings without the sanitizers.
+set(TAVIR_PLAIN_COMPILE_OPTIONS -Wall -Wextra -Werror -ffp-contract=off -fno-fast-math)
+
+if(NOT TAVIR_SANITIZE)
+  target_sources(tavir PRIVATE ${CMAKE_SOURCE_DIR}/src/link/libm_reduction_wrap.cpp)
+  target_link_options(tavir PRIVATE ${TAVIR_REDUCTION_WRAP})
+  tavir_check_reduction_wrap(tavir)
+
+endif()
+
+
+add_executable(reduction_proof ${CMAKE_SOURCE_DIR}/tools/reduction_proof.cpp
+  ${CMAKE_SOURCE_DIR}/src/chart/half_pi_reduction.cpp)
+target_include_directories(reduction_proof PRIVATE ${CMAKE_SOURCE_DIR}/src)
+set_target_properties(reduction_proof PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMPILE_OPTIONS "${TAVIR_PLAIN_COMPILE_OPTIONS};-O2"
+  LINK_OPTIONS "-static;${TAVIR_REDUCTION_WRAP}")
+tavir_check_reduction_wrap(reduction_proof)
+
+if(TARGET tavir_tests)
+  add_dependencies(tavir_tests reduction_proof)
+endif()
+
