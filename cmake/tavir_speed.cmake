@@ -41,3 +41,8 @@ if(TARGET tavir_tests)
   add_dependencies(tavir_tests reduction_proof)
 endif()
 
+
+# Every finite float through both routes of a numeric field (minutes).
+add_executable(numeric_field_proof EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/numeric_field_proof.cpp)
+target_link_libraries(numeric_field_proof PRIVATE tavir_core)
+set_target_properties(numeric_field_proof PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
