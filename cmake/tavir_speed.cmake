@@ -26,8 +26,27 @@ if(NOT TAVIR_SANITIZE)
   target_link_options(tavir PRIVATE ${TAVIR_REDUCTION_WRAP})
   tavir_check_reduction_wrap(tavir)
 
+  # Link-time optimisation of the program. The library's objects carry both
+  # the compiler's intermediate form and machine code, so that the tests link
+  # them as usual, without an optimising link.
+  target_compile_options(tavir_core PRIVATE -flto=auto -ffat-lto-objects)
+  target_compile_options(tavir PRIVATE -flto=auto)
+  # GCC 12 reports a false overflow in std::string's swap once inlined
+  # across files (the library's own code, not the program's).
+  target_link_options(tavir PRIVATE -flto=auto -Wno-stringop-overflow)
 endif()
 
+# Everything else that links the library links its machine code: GCC's
+# linker plugin would otherwise optimise the whole of it again at each link.
+function(tavir_link_without_lto)
+  if(NOT TAVIR_SANITIZE)
+    foreach(target ${ARGN})
+      if(TARGET ${target})
+        target_link_options(${target} PRIVATE -fno-lto)
+      endif()
+    endforeach()
+  endif()
+endfunction()
 
 add_executable(reduction_proof ${CMAKE_SOURCE_DIR}/tools/reduction_proof.cpp
   ${CMAKE_SOURCE_DIR}/src/chart/half_pi_reduction.cpp)
@@ -41,8 +60,9 @@ if(TARGET tavir_tests)
   add_dependencies(tavir_tests reduction_proof)
 endif()
 
-
 # Every finite float through both routes of a numeric field (minutes).
 add_executable(numeric_field_proof EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/numeric_field_proof.cpp)
 target_link_libraries(numeric_field_proof PRIVATE tavir_core)
 set_target_properties(numeric_field_proof PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+tavir_link_without_lto(tavir_tests numeric_field_proof tavir_bench)
