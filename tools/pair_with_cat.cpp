@@ -12,8 +12,10 @@
 // draws nowhere). Each pair's cost is wall-clock time from fork to the end
 // of wait; the figure is the median of the pairs' ratios. The median ratio of
 // the children's CPU time (user and system) is printed beside it. Files go to
-// WORK_DIRECTORY, else $TMPDIR, else /tmp. The program's largest peak
-// resident set over the runs is printed last.
+// WORK_DIRECTORY, else $TMPDIR, else /tmp. The largest peak resident set of
+// the program's runs and of cat's is printed last; both include the
+// anonymous pages a child holds as a copy of this process until its exec
+// (more with more charts), so cat's figure shows how much that is.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -130,7 +132,7 @@ int main(int argc, char** argv) {
   runRedirected("cat", expected, catOut);
 
   std::vector<double> ratios, cpuRatios, tavirTimes, catTimes;
-  long peakKilobytes = 0;
+  long peakKilobytes = 0, catPeakKilobytes = 0;
   for (int i = 0; i < pairs; ++i) {
     const Timed t = runRedirected(tavir, script, tavirOut);
     const Timed c = runRedirected("cat", expected, catOut);
@@ -139,6 +141,7 @@ int main(int argc, char** argv) {
     if (c.cpuSeconds > 0) cpuRatios.push_back(t.cpuSeconds / c.cpuSeconds);
     tavirTimes.push_back(t.seconds);
     peakKilobytes = std::max(peakKilobytes, t.peakKilobytes);
+    catPeakKilobytes = std::max(catPeakKilobytes, c.peakKilobytes);
     catTimes.push_back(c.seconds);
   }
   if (readFile(tavirOut) != output) fail("the program's output changed between runs");
@@ -149,6 +152,6 @@ int main(int argc, char** argv) {
   std::printf("median ratio %.3f\n", median(ratios));
   // CPU time is less disturbed by other load on the machine, but coarser.
   if (!cpuRatios.empty()) std::printf("median ratio of CPU time %.3f\n", median(cpuRatios));
-  std::printf("program's peak resident set %ld kB\n", peakKilobytes);
+  std::printf("peak resident set: program %ld kB, cat %ld kB\n", peakKilobytes, catPeakKilobytes);
   return 0;
 }
