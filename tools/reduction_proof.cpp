@@ -7,8 +7,9 @@
 //
 // The reachable arguments: every float f with 0.5 <= |f| < 64 (latitude,
 // position difference in radians and the central angle are floats), through
-// sinl, cosl, tanl and sincosl; and every 1.5705 - B, B the central angle,
-// any float that the arc-cosine step can give, through sinl, cosl and sincosl.
+// sinl, cosl, tanl and sincosl; and every 1.5705 - B through sinl, cosl and
+// sincosl, for every float B in the range of central angles that the
+// arc-cosine step can give (right angle minus an arc sine of [-pi/2, pi/2]).
 // Each argument is evaluated twice, once with the reduction wrapped and once
 // with the library's own, and the long double results compared bit for bit.
 // The reduction itself is compared too: n and y[0] must be the library's;
