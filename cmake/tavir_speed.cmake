@@ -18,8 +18,9 @@ function(tavir_check_reduction_wrap target)
       -P ${CMAKE_SOURCE_DIR}/cmake/check_reduction_wrap.cmake
     COMMENT "Checking that the trigonometric reduction is wrapped in ${target}")
 endfunction()
-# The compile settings without the sanitizers.
-set(TAVIR_PLAIN_COMPILE_OPTIONS -Wall -Wextra -Werror -ffp-contract=off -fno-fast-math)
+# The shared compile settings without the sanitizers.
+get_directory_property(TAVIR_PLAIN_COMPILE_OPTIONS COMPILE_OPTIONS)
+list(REMOVE_ITEM TAVIR_PLAIN_COMPILE_OPTIONS ${TAVIR_SANITIZER_FLAGS})
 
 if(NOT TAVIR_SANITIZE)
   target_sources(tavir PRIVATE ${CMAKE_SOURCE_DIR}/src/link/libm_reduction_wrap.cpp)
@@ -52,7 +53,7 @@ add_executable(reduction_proof ${CMAKE_SOURCE_DIR}/tools/reduction_proof.cpp
   ${CMAKE_SOURCE_DIR}/src/chart/half_pi_reduction.cpp)
 target_include_directories(reduction_proof PRIVATE ${CMAKE_SOURCE_DIR}/src)
 set_target_properties(reduction_proof PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-  COMPILE_OPTIONS "${TAVIR_PLAIN_COMPILE_OPTIONS};-O2"
+  COMPILE_OPTIONS "${TAVIR_PLAIN_COMPILE_OPTIONS}"
   LINK_OPTIONS "-static;${TAVIR_REDUCTION_WRAP}")
 tavir_check_reduction_wrap(reduction_proof)
 
