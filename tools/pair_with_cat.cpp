@@ -1,9 +1,9 @@
-// Measures what ten scripted screen-only charts cost the built program,
-// against what cat costs to copy the same output bytes.
+// Measures what scripted screen-only charts cost the built program, against
+// what cat costs to copy the same output bytes.
 //
-//   pair_with_cat TAVIR [PAIRS] [WORK_DIRECTORY]
+//   pair_with_cat [--charts COUNT] TAVIR [PAIRS] [WORK_DIRECTORY]
 //
-// Writes the reply script for ten charts ("another" between them), runs the
+// Writes the reply script for COUNT charts (default 10, "another" between them), runs the
 // program once to get its output (the bytes cat is then given to copy), and
 // then runs PAIRS alternating pairs (default 41): the program with standard
 // input from the script and standard output to a file, then cat from the
@@ -12,7 +12,10 @@
 // draws nowhere). Each pair's cost is wall-clock time from fork to the end
 // of wait; the figure is the median of the pairs' ratios. The median ratio of
 // the children's CPU time (user and system) is printed beside it. Files go to
-// WORK_DIRECTORY, else $TMPDIR, else /tmp.
+// WORK_DIRECTORY, else $TMPDIR, else /tmp. The largest peak resident set of
+// the program's runs and of cat's is printed last; both include the
+// anonymous pages a child holds as a copy of this process until its exec
+// (more with more charts), so cat's figure shows how much that is.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -31,9 +34,7 @@
 
 namespace {
 
-constexpr int chartCount = 10;
-
-std::string chartScript() {
+std::string chartScript(int chartCount) {
   // A reply ends with CR; the single-key answers take the very next byte.
   const std::string chart = "Dallas\r9\rd32\r97\rs";
   std::string script = "y\r";
@@ -64,6 +65,7 @@ struct Timed {
   double seconds;     // wall clock, fork to wait
   double cpuSeconds;  // user and system time of the child
   int status;
+  long peakKilobytes;  // the child's peak resident set
 };
 
 // Runs `program` with stdin from `input` and stdout (and stderr) to `output`.
@@ -92,7 +94,7 @@ Timed runRedirected(const char* program, const std::string& input, const std::st
   const auto end = std::chrono::steady_clock::now();
   const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
   return {std::chrono::duration<double>(end - start).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
-          WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+          WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
 
 double median(std::vector<double> values) {
@@ -104,7 +106,14 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 4) fail("usage: pair_with_cat TAVIR [PAIRS] [WORK_DIRECTORY]");
+  int chartCount = 10;
+  if (argc > 2 && std::strcmp(argv[1], "--charts") == 0) {
+    chartCount = std::atoi(argv[2]);
+    if (chartCount < 1) fail("COUNT must be at least 1");
+    argc -= 2;
+    argv += 2;
+  }
+  if (argc < 2 || argc > 4) fail("usage: pair_with_cat [--charts COUNT] TAVIR [PAIRS] [WORK_DIRECTORY]");
   const char* tavir = argv[1];
   const int pairs = argc > 2 ? std::atoi(argv[2]) : 41;
   if (pairs < 1) fail("PAIRS must be at least 1");
@@ -115,7 +124,7 @@ int main(int argc, char** argv) {
   const std::string tavirOut = stem + ".tavir-out";
   const std::string catOut = stem + ".cat-out";
 
-  writeFile(script, chartScript());
+  writeFile(script, chartScript(chartCount));
   // The first run records the bytes cat will copy (and warms the caches).
   if (const Timed first = runRedirected(tavir, script, expected); first.status != 0)
     fail("the program ended with status " + std::to_string(first.status));
@@ -123,6 +132,7 @@ int main(int argc, char** argv) {
   runRedirected("cat", expected, catOut);
 
   std::vector<double> ratios, cpuRatios, tavirTimes, catTimes;
+  long peakKilobytes = 0, catPeakKilobytes = 0;
   for (int i = 0; i < pairs; ++i) {
     const Timed t = runRedirected(tavir, script, tavirOut);
     const Timed c = runRedirected("cat", expected, catOut);
@@ -130,6 +140,8 @@ int main(int argc, char** argv) {
     ratios.push_back(t.seconds / c.seconds);
     if (c.cpuSeconds > 0) cpuRatios.push_back(t.cpuSeconds / c.cpuSeconds);
     tavirTimes.push_back(t.seconds);
+    peakKilobytes = std::max(peakKilobytes, t.peakKilobytes);
+    catPeakKilobytes = std::max(catPeakKilobytes, c.peakKilobytes);
     catTimes.push_back(c.seconds);
   }
   if (readFile(tavirOut) != output) fail("the program's output changed between runs");
@@ -140,5 +152,6 @@ int main(int argc, char** argv) {
   std::printf("median ratio %.3f\n", median(ratios));
   // CPU time is less disturbed by other load on the machine, but coarser.
   if (!cpuRatios.empty()) std::printf("median ratio of CPU time %.3f\n", median(cpuRatios));
+  std::printf("peak resident set: program %ld kB, cat %ld kB\n", peakKilobytes, catPeakKilobytes);
   return 0;
 }

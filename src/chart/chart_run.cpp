@@ -131,12 +131,13 @@ void produceChart(console::Console& con, const RunState& state) {
   console::clearScreen(con);
   printScreenHeading(con, state.location);
   if (printed) printPrinterHeading(con, state.location);
+  const ObserverLocation& here = state.location;
+  const LatitudeTerms latitude = latitudeTerms(here.latitudeRadians);
   SatelliteTable table;
   table.rewind();
   for (SatelliteEntry satellite = table.next(); !isEndMarker(satellite); satellite = table.next()) {
-    const ObserverLocation& here = state.location;
     const LookAngles angles =
-        computeLookAngles(here.latitudeRadians, here.longitudeDegrees, here.magneticDeviation, satellite.orbitPosition);
+        computeLookAngles(latitude, here.longitudeDegrees, here.magneticDeviation, satellite.orbitPosition);
     printScreenRow(con, satellite, angles);
     if (printed) printPrinterRow(con, satellite, angles);
   }

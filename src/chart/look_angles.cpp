@@ -58,15 +58,24 @@ Wide sideOfMeridian(float positionDifference) {
 
 }  // namespace
 
+LatitudeTerms latitudeTerms(float latitudeRadians) {
+  const Wide latitude = latitudeRadians;
+  return LatitudeTerms{cosl(latitude), tanl(latitude)};
+}
+
 LookAngles computeLookAngles(float latitudeRadians, float longitudeDegrees, float magneticDeviation,
+                             float orbitPosition) {
+  return computeLookAngles(latitudeTerms(latitudeRadians), longitudeDegrees, magneticDeviation, orbitPosition);
+}
+
+LookAngles computeLookAngles(const LatitudeTerms& terms, float longitudeDegrees, float magneticDeviation,
                              float orbitPosition) {
   // Each line computes in extended precision and keeps its result as a float;
   // the charts are defined by exactly these roundings.
-  const Wide latitude = latitudeRadians;
 
   const float positionDifference = stored(static_cast<Wide>(longitudeDegrees) - orbitPosition);
   const float differenceRadians = stored(static_cast<Wide>(positionDifference) * degreesToRadians);
-  const float cosineOfArc = stored(cosl(static_cast<Wide>(differenceRadians)) * cosl(latitude));
+  const float cosineOfArc = stored(cosl(static_cast<Wide>(differenceRadians)) * terms.cosine);
   const float centralAngle = stored(arcCosineRightAngle - arcSineThroughArcTangent(cosineOfArc));
 
   const Wide fromRightAngle = static_cast<Wide>(elevationRightAngle) - centralAngle;
@@ -77,7 +86,7 @@ LookAngles computeLookAngles(float latitudeRadians, float longitudeDegrees, floa
   // Only the equator (tan 0) over a zero tangent of the arc gives 0/0; the
   // azimuth is then taken as if the ratio were 0. A quotient that overflows
   // stays infinite and is turned into a right angle just below.
-  const Wide latitudeTangent = tanl(latitude);
+  const Wide latitudeTangent = terms.tangent;
   const Wide arcTangent = tanl(static_cast<Wide>(centralAngle));
   const float azimuthCosine =
       (latitudeTangent == 0 && arcTangent == 0) ? 0.0f : stored(-(latitudeTangent / arcTangent));

@@ -12,10 +12,24 @@ struct LookAngles {
   bool visible;              // elevation above 0
 };
 
+// What the look angles need of the station's latitude alone, worked out once
+// a chart rather than once a satellite: the same values the computation
+// would take itself.
+struct LatitudeTerms {
+  long double cosine;
+  long double tangent;
+};
+
+LatitudeTerms latitudeTerms(float latitudeRadians);
+
 // Longitude and orbit position are degrees counted westward; the latitude is
 // the entered degrees times degreesToRadians, stored as a float. Every field of
 // the result is finite for every finite input.
 LookAngles computeLookAngles(float latitudeRadians, float longitudeDegrees, float magneticDeviation,
+                             float orbitPosition);
+
+// The same, with the latitude's terms from latitudeTerms(latitudeRadians).
+LookAngles computeLookAngles(const LatitudeTerms& terms, float longitudeDegrees, float magneticDeviation,
                              float orbitPosition);
 
 }  // namespace tavir::chart

@@ -1,6 +1,9 @@
 #include "console/numeric_field.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 
 #include "console/decimal_digits.h"
@@ -43,11 +46,119 @@ std::string exponentialForm(const DecimalDigits& exact, const NumericField& fiel
   return text;
 }
 
+using Unsigned128 = unsigned __int128;
+
+constexpr int kSignificantDigits = 16;
+constexpr int kMostIntegerRouteDecimals = 7;
+
+constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+int decimalLength(std::uint64_t n) {
+  int length = 1;
+  while (length < 20 && n >= kPowersOfTen[static_cast<std::size_t>(length)]) ++length;
+  return length;
+}
+
 }  // namespace
 
 int NumericField::width() const { return left + (hasPoint ? 1 : 0) + decimals; }
 
 std::string formatNumericField(float value, const NumericField& field) {
+  if (std::optional<std::string> text = formatNumericFieldByIntegers(value, field)) return std::move(*text);
+  return formatNumericFieldByDecimalDigits(value, field);
+}
+
+// The same rounding as the digit route, in one step: the value rounded to 16
+// significant digits and then to the field's decimals, both half away from
+// zero, is the value rounded to the decimals once with the half-way point
+// moved down by half a unit of the 16th digit.
+std::optional<std::string> formatNumericFieldByIntegers(float value, const NumericField& field) {
+  const int decimals = field.decimals;
+  if (decimals > kMostIntegerRouteDecimals || (!field.hasPoint && decimals != 0)) return std::nullopt;
+
+  const bool negative = value < 0;
+  std::uint64_t shown = 0;  // the shown magnitude in units of the last decimal
+  if (value != 0) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    const int storedExponent = static_cast<int>((bits >> 23) & 0xFFU);
+    // magnitude = significand / 2^fractionBits, with 0 <= fractionBits <= 63.
+    const int fractionBits = 150 - storedExponent;
+    if (storedExponent == 0 || fractionBits < 0 || fractionBits > 63) return std::nullopt;
+    const std::uint64_t significand = (bits & 0x7FFFFFU) | 0x800000U;
+
+    // Decimal places of the 16th significant digit.
+    int lastPlace = 0;
+    const std::uint64_t whole = significand >> fractionBits;
+    if (whole != 0) {
+      lastPlace = kSignificantDigits - decimalLength(whole);
+    } else {
+      int zeros = 0;  // after the point, before the first significant digit
+      while (static_cast<Unsigned128>(significand) * kPowersOfTen[static_cast<std::size_t>(zeros + 1)] <
+             (static_cast<Unsigned128>(1) << fractionBits)) {
+        ++zeros;
+      }
+      lastPlace = kSignificantDigits + zeros;
+    }
+    // lastPlace >= 8 > decimals: the first rounding is always below the second.
+    const int gap = lastPlace - decimals;
+
+    const std::uint64_t scaled = significand * kPowersOfTen[static_cast<std::size_t>(decimals)];
+    const std::uint64_t below = scaled >> fractionBits;
+    const std::uint64_t rest = fractionBits == 0 ? 0 : scaled & ((std::uint64_t{1} << fractionBits) - 1);
+    // Round up when rest / 2^fractionBits >= (1 - 10^-gap) / 2. Where 10^-gap
+    // times 2^(fractionBits-1) is below one unit of rest, that is rest >= half.
+    bool up = false;
+    if (fractionBits > 0) {
+      const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
+      if (gap >= 20 || kPowersOfTen[static_cast<std::size_t>(gap)] > half) {
+        up = rest >= half;
+      } else {
+        const Unsigned128 power = kPowersOfTen[static_cast<std::size_t>(gap)];
+        up = 2 * static_cast<Unsigned128>(rest) * power >= (static_cast<Unsigned128>(1) << fractionBits) * (power - 1);
+      }
+    }
+    shown = below + (up ? 1 : 0);
+  }
+
+  const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(decimals)];
+  const std::uint64_t integerPart = shown / unit;
+  const int integerDigits = integerPart != 0 ? decimalLength(integerPart) : 0;
+  const int signWidth = negative ? 1 : 0;
+  const int excess = integerDigits + signWidth - field.left;
+  if (excess > kMaxFullExcess) return std::nullopt;
+
+  std::string text;
+  if (excess <= 0) {
+    const bool leadingZero = integerDigits == 0 && excess < 0;
+    text.append(static_cast<std::size_t>(-excess - (leadingZero ? 1 : 0)), ' ');
+    if (negative) text += '-';
+    if (leadingZero) text += '0';
+  } else {
+    text += '%';
+    if (negative) text += '-';
+  }
+  char digits[20];
+  int count = 0;
+  for (std::uint64_t n = integerPart; n != 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
+  while (count > 0) text += digits[--count];
+  if (field.hasPoint) {
+    text += '.';
+    std::uint64_t fraction = shown % unit;
+    for (int place = 0; place < decimals; ++place) digits[place] = '0';
+    for (int place = decimals - 1; place >= 0; --place, fraction /= 10) {
+      digits[place] = static_cast<char>('0' + fraction % 10);
+    }
+    text.append(digits, static_cast<std::size_t>(decimals));
+  }
+  return text;
+}
+
+std::string formatNumericFieldByDecimalDigits(float value, const NumericField& field) {
   const DecimalDigits exact = toDecimalDigits(value);
   const DecimalDigits shown = roundToSignificantDigits(exact, exact.exponent + field.decimals);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace tavir::console {
@@ -18,5 +19,12 @@ struct NumericField {
 // otherwise "%" and the full value (up to 4 positions too wide), or beyond that "%" and an
 // exponential form.
 std::string formatNumericField(float value, const NumericField& field);
+
+// The two ways formatNumericField takes, apart for the proof that they agree
+// (tools/numeric_field_proof.cpp). The integer route covers values from 2^-40
+// to below 2^24 in size (and zero) in fields of up to 7 decimals that fit in
+// full; it gives nothing elsewhere. The decimal-digit route covers every value.
+std::optional<std::string> formatNumericFieldByIntegers(float value, const NumericField& field);
+std::string formatNumericFieldByDecimalDigits(float value, const NumericField& field);
 
 }  // namespace tavir::console

@@ -3,21 +3,10 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "console/screen_controls.h"
 #include "console/termination.h"
 
 namespace tavir::console {
-namespace {
-
-bool isScreenControl(std::uint8_t c) {
-  switch (c) {
-    case 7: case 9: case 10: case 11: case 12: case 13: case 28: case 29: case 30: case 31:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 ScreenConsole::ScreenConsole(Console& console, platform::Display& display, platform::StandardStreams& streams)
     : console_(console), display_(display), streams_(streams) {}
@@ -143,8 +132,7 @@ void ScreenConsole::sendRunRedirected(std::string_view text) {
   // Printable stretches go out whole; the rest one by one.
   std::size_t i = 0;
   while (i < text.size()) {
-    std::size_t end = i;
-    while (end < text.size() && !isScreenControl(static_cast<std::uint8_t>(text[end]))) ++end;
+    const std::size_t end = findScreenControl(text, i);
     if (end > i) {
       console_.writeStandardOutput(text.substr(i, end - i));
       redirectedColumn_ += static_cast<int>(end - i);

@@ -13,8 +13,10 @@ struct StreamWriteResult {
   bool ok() const { return error == 0; }
 };
 
-// Standard output gathers at most this many bytes before they go out.
-inline constexpr std::size_t standardOutputBound = 64 * 1024;
+// Standard output gathers at most this many bytes before they go out. One
+// page: a larger buffer saves a few writes but touches a fresh page (a page
+// fault) for every 4 kB gathered, which costs more.
+inline constexpr std::size_t standardOutputBound = 4 * 1024;
 
 // Standard input and standard output as byte streams. Output is gathered
 // and written out by flushOutput, or as soon as it would pass the bound.

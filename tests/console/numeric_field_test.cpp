@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 
 namespace tavir::console {
@@ -80,6 +83,57 @@ TEST(FormatNumericField, WidestFieldAndItsExponentialForm) {
 TEST(FormatNumericField, NarrowFieldsKeepOneDigitBeforeTheExponentialPoint) {
   EXPECT_EQ(formatNumericField(10000000.0F, {1, true, 1}), "% 1.0E+07");
   EXPECT_EQ(formatNumericField(-25000000.0F, {0, true, 2}), "%-2.50E+07");
+}
+
+// The integer route against the decimal-digit route on a sample of floats
+// (tools/numeric_field_proof checks every one): the chart's templates and six
+// more, values of every size, most of them where the integer route applies.
+TEST(FormatNumericField, IntegerRouteAgreesWithTheDigitRouteOnASample) {
+  const NumericField fields[] = {{3, true, 1}, {3, true, 2}, {2, true, 1}, {1, false, 0}, {0, true, 2},
+                                 {1, true, 3}, {4, true, 4}, {7, false, 0}, {2, true, 7}};
+  std::mt19937_64 random(14);
+  std::uniform_int_distribution<std::uint32_t> anyBits;
+  // Bit patterns from 2^-40 to 2^24 in size, where the integer route works.
+  std::uniform_int_distribution<std::uint32_t> routeBits(std::bit_cast<std::uint32_t>(0x1p-40F),
+                                                         std::bit_cast<std::uint32_t>(0x1p24F) - 1);
+  // Near the chart's values, with few binary places: many halves and ties.
+  std::uniform_int_distribution<int> chartish(-4000000, 4000000);
+  int taken = 0;
+  for (int i = 0; i < 300000; ++i) {
+    float value;
+    switch (i % 3) {
+      case 0: value = std::bit_cast<float>(anyBits(random)); break;
+      case 1: value = std::bit_cast<float>(routeBits(random) | (i % 2 ? 0x80000000U : 0U)); break;
+      default: value = static_cast<float>(chartish(random)) / 1024.0F; break;
+    }
+    if (!std::isfinite(value)) continue;
+    for (const NumericField& field : fields) {
+      const std::string byDigits = formatNumericFieldByDecimalDigits(value, field);
+      if (const auto byIntegers = formatNumericFieldByIntegers(value, field)) {
+        ++taken;
+        ASSERT_EQ(*byIntegers, byDigits) << std::hexfloat << value << " left " << field.left << " decimals "
+                                         << field.decimals;
+      }
+      ASSERT_EQ(formatNumericField(value, field), byDigits);
+    }
+  }
+  EXPECT_GT(taken, 1500000);
+}
+
+// Rounding on the stored value: 0.15 is held as 0.1500000060, 99.95 as
+// 99.94999695; exact halves of the last place written go away from zero.
+TEST(FormatNumericField, IntegerRouteRoundsLikeTheTemplate) {
+  const FieldCase cases[] = {
+      {kOneDecimal, 0.25F, "  0.3"},  {kOneDecimal, -0.25F, " -0.3"}, {kOneDecimal, 0.15F, "  0.2"},
+      {kOneDecimal, 0.05F, "  0.1"},  {kOneDecimal, 99.95F, " 99.9"}, {kTwoDecimals, 0.125F, "  0.13"},
+      {kOneDecimal, -0.04F, " -0.0"}, {kOneDecimal, 0.0F, "  0.0"},   {kOneDecimal, -0.0F, "  0.0"},
+  };
+  for (const FieldCase& c : cases) {
+    const auto byIntegers = formatNumericFieldByIntegers(c.value, c.field);
+    ASSERT_TRUE(byIntegers.has_value()) << c.value;
+    EXPECT_EQ(*byIntegers, c.text) << c.value;
+    EXPECT_EQ(formatNumericFieldByDecimalDigits(c.value, c.field), c.text) << c.value;
+  }
 }
 
 }  // namespace

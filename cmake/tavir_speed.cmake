@@ -1,0 +1,69 @@
+# Speed settings of the static program, and the tools that prove them.
+#
+# The C library's long double sine, cosine and tangent reduce every argument
+# above pi/4 by its full multi-precision routine. The static program wraps
+# that routine at link time and reduces medium-range arguments itself
+# (src/chart/half_pi_reduction). tools/reduction_proof shows that the results
+# stay the library's; a check after each link shows that the wrap applies.
+#
+# The sanitizer build links dynamically, where the library's internal calls
+# cannot be wrapped: its program keeps the library's own reduction throughout
+# (the same results, by the proof). The proof tool is built static and
+# unsanitized in every build, so the sampled test runs there too.
+
+set(TAVIR_REDUCTION_WRAP -Wl,--wrap=__ieee754_rem_pio2l)
+function(tavir_check_reduction_wrap target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DBINARY=$<TARGET_FILE:${target}>
+      -P ${CMAKE_SOURCE_DIR}/cmake/check_reduction_wrap.cmake
+    COMMENT "Checking that the trigonometric reduction is wrapped in ${target}")
+endfunction()
+# The shared compile settings without the sanitizers.
+get_directory_property(TAVIR_PLAIN_COMPILE_OPTIONS COMPILE_OPTIONS)
+list(REMOVE_ITEM TAVIR_PLAIN_COMPILE_OPTIONS ${TAVIR_SANITIZER_FLAGS})
+
+if(NOT TAVIR_SANITIZE)
+  target_sources(tavir PRIVATE ${CMAKE_SOURCE_DIR}/src/link/libm_reduction_wrap.cpp)
+  target_link_options(tavir PRIVATE ${TAVIR_REDUCTION_WRAP})
+  tavir_check_reduction_wrap(tavir)
+
+  # Link-time optimisation of the program. The library's objects carry both
+  # the compiler's intermediate form and machine code, so that the tests link
+  # them as usual, without an optimising link.
+  target_compile_options(tavir_core PRIVATE -flto=auto -ffat-lto-objects)
+  target_compile_options(tavir PRIVATE -flto=auto)
+  # GCC 12 reports a false overflow in std::string's swap once inlined
+  # across files (the library's own code, not the program's).
+  target_link_options(tavir PRIVATE -flto=auto -Wno-stringop-overflow)
+endif()
+
+# Everything else that links the library links its machine code: GCC's
+# linker plugin would otherwise optimise the whole of it again at each link.
+function(tavir_link_without_lto)
+  if(NOT TAVIR_SANITIZE)
+    foreach(target ${ARGN})
+      if(TARGET ${target})
+        target_link_options(${target} PRIVATE -fno-lto)
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
+add_executable(reduction_proof ${CMAKE_SOURCE_DIR}/tools/reduction_proof.cpp
+  ${CMAKE_SOURCE_DIR}/src/chart/half_pi_reduction.cpp)
+target_include_directories(reduction_proof PRIVATE ${CMAKE_SOURCE_DIR}/src)
+set_target_properties(reduction_proof PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMPILE_OPTIONS "${TAVIR_PLAIN_COMPILE_OPTIONS}"
+  LINK_OPTIONS "-static;${TAVIR_REDUCTION_WRAP}")
+tavir_check_reduction_wrap(reduction_proof)
+
+if(TARGET tavir_tests)
+  add_dependencies(tavir_tests reduction_proof)
+endif()
+
+# Every finite float through both routes of a numeric field (minutes).
+add_executable(numeric_field_proof EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/numeric_field_proof.cpp)
+target_link_libraries(numeric_field_proof PRIVATE tavir_core)
+set_target_properties(numeric_field_proof PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+tavir_link_without_lto(tavir_tests numeric_field_proof tavir_bench)

@@ -1,0 +1,53 @@
+#include "chart/half_pi_reduction.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace tavir::chart {
+namespace {
+
+TEST(HalfPiReduction, TheMediumRange) {
+  EXPECT_FALSE(inMediumRange(0.4999999999999999999L));
+  EXPECT_TRUE(inMediumRange(0.5L));
+  EXPECT_TRUE(inMediumRange(-0.5L));
+  EXPECT_TRUE(inMediumRange(63.999999999999999L));
+  EXPECT_FALSE(inMediumRange(64.0L));
+  EXPECT_FALSE(inMediumRange(-64.0L));
+}
+
+// n modulo 8 with the sign of x, and a reduced value within pi/4.
+TEST(HalfPiReduction, QuadrantAndReducedValue) {
+  struct Case {
+    long double x;
+    int n;
+  };
+  const Case cases[] = {{0.5L, 0}, {1.0L, 1}, {-1.0L, -1}, {3.0L, 2}, {5.0L, 3}, {7.0L, 4}, {13.0L, 0}, {-13.0L, 0},
+                        {20.0L, 5}, {63.5L, 0}, {-50.0L, -0}};
+  for (const Case& c : cases) {
+    long double y[2];
+    EXPECT_EQ(reduceByHalfPi(c.x, y), c.n) << static_cast<double>(c.x);
+    EXPECT_LE(fabsl(y[0]), 0.7853981633974483097L);
+    EXPECT_EQ(y[0] + y[1], y[0]);
+  }
+}
+
+// The proof program on a sample of a million reachable arguments, the same
+// every run: every sine, cosine and tangent must be the C library's own.
+TEST(HalfPiReduction, SampledProofFindsNoDifference) {
+  const std::string command = std::string(TAVIR_BUILD_DIR) + "/reduction_proof --sample 1000000 14";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char chunk[256];
+  while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
+  const int status = ::pclose(pipe);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("arguments 1000000, reduced by the wrapper "), std::string::npos) << output;
+  EXPECT_NE(output.find("result differences 0, n or y[0] differences 0"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace tavir::chart
