@@ -1,6 +1,7 @@
 #include "console/keyboard_input.h"
 
 #include "console/console.h"
+#include "console/control_codes.h"
 #include "console/termination.h"
 
 namespace tavir::console {
@@ -31,8 +32,8 @@ void discardWaitingKeys(Console& console) {
 namespace {
 
 std::string keyText(platform::KeyEvent key) {
-  if (key.characterCode != 0) return std::string(1, static_cast<char>(key.characterCode));
-  return std::string{'\0', static_cast<char>(key.scanCode)};
+  if (key.characterCode != keyCode::none) return std::string(1, static_cast<char>(key.characterCode));
+  return std::string{static_cast<char>(keyCode::none), static_cast<char>(key.scanCode)};
 }
 
 std::string nextRedirectedByte(Console& console) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/control_codes.h"
 #include "console/keyboard_input.h"
 #include "console/screen_services.h"
 #include "console/termination.h"
@@ -50,22 +51,23 @@ bool endsInsertMode(Action action) {
 
 Action actionForCharacter(std::uint8_t code) {
   switch (code) {
-    case 2: return Action::wordLeft;
-    case 3: return Action::breakKey;
-    case 5: return Action::eraseToEnd;
-    case 6: return Action::wordRight;
-    case 10: return Action::nothing;
-    case 11: return Action::toStart;
-    case 13: return Action::accept;
-    case 14: return Action::toEnd;
-    case 21: case 27: return Action::eraseLine;
-    case 28: return Action::right;
-    case 29: return Action::left;
-    case 8: return Action::deleteLeft;
-    case 9: return Action::tab;
-    case 18: return Action::switchInsert;
-    case 20: return Action::switchKeyLabels;
-    case 0: case 7: case 12: case 30: case 31: return Action::refuse;
+    case keyCode::ctrlB: return Action::wordLeft;
+    case keyCode::ctrlC: return Action::breakKey;
+    case keyCode::ctrlE: return Action::eraseToEnd;
+    case keyCode::ctrlF: return Action::wordRight;
+    case keyCode::ctrlJ: return Action::nothing;
+    case keyCode::ctrlK: return Action::toStart;
+    case keyCode::enter: return Action::accept;
+    case keyCode::ctrlN: return Action::toEnd;
+    case keyCode::ctrlU: case keyCode::esc: return Action::eraseLine;
+    case keyCode::ctrlBackslash: return Action::right;
+    case keyCode::ctrlRightBracket: return Action::left;
+    case keyCode::backspace: return Action::deleteLeft;
+    case keyCode::tab: return Action::tab;
+    case keyCode::ctrlR: return Action::switchInsert;
+    case keyCode::ctrlT: return Action::switchKeyLabels;
+    case keyCode::none: case keyCode::ctrlG: case keyCode::ctrlL: case keyCode::ctrlCaret: case keyCode::ctrlUnderscore:
+      return Action::refuse;
     default: return Action::type;
   }
 }

@@ -1,6 +1,7 @@
 #include "console/prompted_entry.h"
 
 #include "console/console.h"
+#include "console/control_codes.h"
 #include "console/line_editor.h"
 #include "console/reply_items.h"
 #include "console/run_time_error.h"
@@ -14,7 +15,9 @@ std::string readReply(Console& console, std::string_view prompt, bool withQuesti
   if (withQuestionMark) console.screen.writeRun("? ");
   std::string reply = editLine(console);
   console.screen.newLine();
-  if (!console.attachment.outputIsConsole && console.attachment.inputIsConsole) console.screen.writeCharOnScreen(13);
+  if (!console.attachment.outputIsConsole && console.attachment.inputIsConsole) {
+    console.screen.writeCharOnScreen(controlCode::carriageReturn);
+  }
   return reply;
 }
 

@@ -120,11 +120,11 @@ struct DecimalNumber {
   bool hasPoint = false;
   int digitsAfterPoint = 0;     // as typed, zeros included
   bool hasExponent = false;
-  long exponent = 0;            // signed, its magnitude held below exponentCap
+  long exponent = 0;            // signed, its magnitude clamped to exponentCap
 };
 
-// Far beyond any exponent that can still give a finite or non-zero single, and
-// small enough that adding the point's shift cannot overflow.
+// Far beyond any exponent that can still give a finite or non-zero long double,
+// and small enough that adding the point's shift cannot overflow.
 constexpr long exponentCap = 100000;
 
 // Whether the exact typed value, its `digits` times 10^shift (shift >= 0),
@@ -198,7 +198,7 @@ DecimalNumber scanDecimal(std::string_view reply, std::size_t& position) {
     for (;; ++position) {
       position = skipBlanks(reply, position);
       if (!isDecimalDigit(at(position))) break;
-      if (number.exponent < exponentCap) number.exponent = number.exponent * 10 + (at(position) - '0');
+      number.exponent = std::min(number.exponent * 10 + (at(position) - '0'), exponentCap);
     }
     if (negativeExponent) number.exponent = -number.exponent;
   }
@@ -209,17 +209,13 @@ NumberItem readDecimalNumber(std::string_view reply, std::size_t position) {
   const DecimalNumber number = scanDecimal(reply, position);
   float value = 0.0F;  // no significant digit: +0 whatever the sign
   if (number.significantCount > 0) {
-    const long decimalExponent = number.scale + number.exponent;
-    if (decimalExponent > largestDecimalExponent) return failed(ErrorNumber::overflow);
-    if (decimalExponent >= -largestDecimalExponent) {
-      const long double extended = decimalToExtended(number.digits, static_cast<int>(decimalExponent));
-      // Checked before each narrowing, so that no infinity is ever formed.
-      // Anything near the double limit is far beyond the single one.
-      if (extended > 1e300L) return failed(ErrorNumber::overflow);
-      const double rounded = static_cast<double>(extended);
-      if (rounded >= singleOverflowThreshold) return failed(ErrorNumber::overflow);
-      value = static_cast<float>(rounded);
-    }
+    const std::optional<long double> extended = decimalToExtended(number.digits, number.scale + number.exponent);
+    // Checked before each narrowing, so that no infinity is ever formed.
+    // Anything near the double limit is far beyond the single one.
+    if (!extended || *extended > 1e300L) return failed(ErrorNumber::overflow);
+    const double rounded = static_cast<double>(*extended);
+    if (rounded >= singleOverflowThreshold) return failed(ErrorNumber::overflow);
+    value = static_cast<float>(rounded);
     if (number.negative) value = -value;
   }
   return finishNumber(reply, position, value, [&number](char suffix) { return suffixFitsDecimal(suffix, number); });

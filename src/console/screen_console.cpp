@@ -66,41 +66,41 @@ void ScreenConsole::writeCharOnScreen(std::uint8_t c) {
   const int width = display_.width();
   const bool inTextView = row <= lastTextRow();
   switch (c) {
-    case 7:
+    case controlCode::bell:
       beep();
       return;
-    case 9:
+    case controlCode::tab:
       do putPrintable(' ');
       while ((display_.cursorColumn() - 1) % 8 != 0);
       return;
-    case 10:
-    case 13:
+    case controlCode::lineFeed:
+    case controlCode::carriageReturn:
       screenNewLine();
       return;
-    case 11:
+    case controlCode::home:
       display_.setCursor(1, 1);
       return;
-    case 12:
+    case controlCode::clear:
       clearScreen();
       return;
-    case 28:
+    case controlCode::cursorRight:
       if (column < width) {
         display_.setCursor(row, column + 1);
       } else if (inTextView && row < lastTextRow()) {
         display_.setCursor(row + 1, 1);
       }
       return;
-    case 29:
+    case controlCode::cursorLeft:
       if (column > 1) {
         display_.setCursor(row, std::min(column, width + 1) - 1);
       } else if (inTextView && row > 1) {
         display_.setCursor(row - 1, width);
       }
       return;
-    case 30:
+    case controlCode::cursorUp:
       if (inTextView && row > 1) display_.setCursor(row - 1, column);
       return;
-    case 31:
+    case controlCode::cursorDown:
       if (inTextView && row < lastTextRow()) display_.setCursor(row + 1, column);
       return;
     default:
@@ -144,13 +144,13 @@ void ScreenConsole::sendRunRedirected(std::string_view text) {
 }
 
 void ScreenConsole::sendRedirected(std::uint8_t c) {
-  if (c == 10 || c == 13) {
+  if (c == controlCode::lineFeed || c == controlCode::carriageReturn) {
     console_.writeStandardOutput("\r\n");
   } else {
     const char byte = static_cast<char>(c);
     console_.writeStandardOutput(std::string_view(&byte, 1));
   }
-  if (c >= 10 && c <= 13) {
+  if (c >= controlCode::lineFeed && c <= controlCode::carriageReturn) {
     redirectedColumn_ = 1;
   } else if (!isScreenControl(c)) {
     ++redirectedColumn_;

@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/control_codes.h"
+
 namespace tavir::console {
 
 // The bytes the screen acts on rather than shows: BEL, TAB, LF, VT, FF, CR
 // and the four cursor moves 28 to 31.
 constexpr bool isScreenControl(std::uint8_t c) {
-  return c == 7 || (c >= 9 && c <= 13) || (c >= 28 && c <= 31);
+  return c == controlCode::bell || (c >= controlCode::tab && c <= controlCode::carriageReturn) ||
+         (c >= controlCode::cursorRight && c <= controlCode::cursorDown);
 }
 
 // The index of the first screen control in text at or after `from`, or

@@ -1,6 +1,7 @@
 #include "console/system_console_output.h"
 
 #include "console/console.h"
+#include "console/control_codes.h"
 
 namespace tavir::console {
 namespace {
@@ -25,13 +26,13 @@ void writeSystemConsole(Console& console, std::string_view text) {
   for (char ch : text) {
     const auto c = static_cast<std::uint8_t>(ch);
     switch (c) {
-      case 13:
+      case controlCode::carriageReturn:
         display.setCursor(display.cursorRow(), 1);
         break;
-      case 10:
+      case controlCode::lineFeed:
         lineFeed(display);
         break;
-      case 7:
+      case controlCode::bell:
         display.bell();
         break;
       default:

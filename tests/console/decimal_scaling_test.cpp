@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <random>
 
 namespace tavir::console {
@@ -52,6 +54,33 @@ TEST(DecimalScaling, LargePowersAreRoundedOnce) {
       {1, -350, 1e-350L},
       {9999999999999999999U, 350, 9999999999999999999e350L},
       {0, 350, 0.0L},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decimalToExtended(c.digits, c.exponent), c.expected) << c.digits << "E" << c.exponent;
+  }
+}
+
+// Out at the ends of the long double range: nothing above it, while below it
+// the result fades through the denormals to zero and is still a result.
+TEST(DecimalScaling, EndsOfTheLongDoubleRange) {
+  using Limits = std::numeric_limits<long double>;
+  struct Case {
+    std::uint64_t digits;
+    long exponent;
+    std::optional<long double> expected;
+  };
+  const Case cases[] = {
+      // The largest long double is 1.18973149535723176502...E4932; more than
+      // half a unit above it rounds to infinity.
+      {1189731495357231765, 4914, Limits::max()},
+      {1189731495357231766, 4914, std::nullopt},
+      {1, 4933, std::nullopt},
+      {9999999999999999999U, 100255, std::nullopt},
+      {1, -4940, 1e-4940L},
+      // The smallest denormal is 3.645...E-4951; below half of it, zero.
+      {2, -4951, Limits::denorm_min()},
+      {1, -4951, 0.0L},
+      {1, -100255, 0.0L},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decimalToExtended(c.digits, c.exponent), c.expected) << c.digits << "E" << c.exponent;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/decimal_scaling.h"
+
 namespace tavir::console {
 namespace {
 
@@ -133,6 +135,14 @@ TEST(ReplyItems, DecimalForms) {
       {"3.4028235677973365E38", 0, end, 0, 0, overflow},
       {"3.40282357E38", 0, end, 0, 0, overflow},
       {"1E400", 0, end, 0, 0, overflow},  // too large even for a double
+      {"1E4933", 0, end, 0, 0, overflow},  // too large even for a long double
+      {"1E351", 0, end, 0, 0, overflow},
+      {"1E" + std::string(253, '9'), 0, end, 0, 0, overflow},  // the longest exponent a reply holds
+      {"1E-" + std::string(252, '9'), 0.0F, end, 0, 255, noError},
+      {"1E-" + std::string(251, '0') + "5", 1e-5F, end, 0, 255, noError},  // leading zeros are not clamped
+      {"-9999999999999999999E-351", -0.0F, end, 0, 25, noError},
+      {"-1E-4940", -0.0F, end, 0, 8, noError},  // a long double denormal
+      {"1E-4952", 0.0F, end, 0, 7, noError},    // below even those
       // Denormals and the smallest ones' rounding.
       {"1E-40", fromBits(0x000116C2), end, 0, 5, noError},
       {"1.1754942E-38", fromBits(0x007FFFFF), end, 0, 13, noError},
@@ -140,6 +150,70 @@ TEST(ReplyItems, DecimalForms) {
       {"8E-46", fromBits(0x00000001), end, 0, 5, noError},
       {"7E-46", 0.0F, end, 0, 5, noError},
   });
+}
+
+// Nineteen-digit replies whose extended value lies on, or a few units of its
+// 64-bit significand next to, a tie of the rounding to double or of the
+// rounding to single after it. The value is rounded twice, to double and then
+// to single, ties to even each time; rounding once, straight to single, would
+// give the other neighbour wherever `once` says so.
+TEST(ReplyItems, RoundedToDoubleThenToSingleAtTies) {
+  struct Case {
+    std::uint64_t digits;
+    int exponent;
+    // The single tie (2 f + 1) * 2^(unit - 1) between f * 2^unit and
+    // (f + 1) * 2^unit, moved by this many halves of a double unit and units
+    // of the 64-bit significand at the tie, is the extended value.
+    std::uint32_t f;
+    int unit;
+    int halfDoubleUnits;
+    int extendedUnits;
+    bool roundsUp;  // to (f + 1) * 2^unit, else to f * 2^unit
+    bool once;      // the one rounding differs
+  };
+  const Case cases[] = {
+      // On a tie of the double rounding beside a single tie, and next to one.
+      {1090873240627843294U, -24, 9595422, -43, 1, 0, false, true},
+      {4505327666493031112U, -25, 15851712, -45, 1, 1, true, false},
+      {9412190471458358264U, -28, 8477747, -53, -1, 0, true, true},
+      {6898678475408814169U, -23, 9481471, -37, -1, -1, false, false},
+      // On a single tie, and a unit beside one.
+      {4222683750000000000U, -12, 8445367, -1, 0, 0, true, false},
+      {4290031890869140625U, -16, 14057576, -15, 0, 0, false, false},
+      {3743051024684973527U, -24, 16462112, -42, 0, 1, false, true},
+      {6951218045614382390U, -27, 15652751, -51, 0, -1, true, true},
+      // Denormal singles, down to the tie between zero and the smallest one.
+      {7564559435041444263U, -59, 53982, -149, 1, 0, false, true},
+      {7953996393209649500U, -57, 5676161, -149, -1, 0, true, true},
+      {7852867485636256101U, -57, 5603993, -149, -1, -1, false, false},
+      {8910707696355061161U, -57, 6358893, -149, 0, 0, true, false},
+      {7006492321624085355U, -64, 0, -149, 0, 1, false, true},
+      {7006492321624086132U, -64, 0, -149, 1, -1, false, true},
+      {7006492321624086133U, -64, 0, -149, 1, 1, true, false},
+      // The tie between the largest single and 2^128: above it is overflow.
+      {3402823567797336427U, 20, 16777215, 104, -1, -3, false, false},
+      {3402823567797336428U, 20, 16777215, 104, -1, 3, true, true},
+  };
+  for (const auto& c : cases) {
+    const std::string reply = std::to_string(c.digits) + "E" + std::to_string(c.exponent);
+    SCOPED_TRACE("reply " + reply);
+    const long double tie = std::ldexp(2.0L * c.f + 1, c.unit - 1);
+    const int binade = std::ilogb(tie);
+    const long double extended = tie + c.halfDoubleUnits * std::ldexp(1.0L, binade - 53) +
+                                 c.extendedUnits * std::ldexp(1.0L, binade - 63);
+    EXPECT_EQ(decimalToExtended(c.digits, c.exponent), extended);
+
+    const float rounded = std::ldexp(static_cast<float>(c.f) + (c.roundsUp ? 1 : 0), c.unit);
+    const float roundedOnce = std::ldexp(static_cast<float>(c.f) + (c.roundsUp != c.once ? 1 : 0), c.unit);
+    EXPECT_EQ(bitsOf(static_cast<float>(extended)), bitsOf(roundedOnce));
+    const NumberItem item = readNumberItem(reply, 0);
+    if (std::isinf(rounded)) {
+      EXPECT_EQ(item.error, overflow);
+    } else {
+      ASSERT_FALSE(item.error);
+      EXPECT_EQ(bitsOf(item.value), bitsOf(rounded)) << item.value << " instead of " << rounded;
+    }
+  }
 }
 
 TEST(ReplyItems, OnlyNineteenSignificantDigitsCount) {
