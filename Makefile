@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
 RUN_PACKAGES := cmake ninja-build g++
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev tmux
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev tmux cups cups-client
 FUZZ_PACKAGES := cmake ninja-build clang-16 libclang-rt-16-dev
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
 

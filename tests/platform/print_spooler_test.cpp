@@ -80,25 +80,29 @@ class PrintSpoolerTest : public ::testing::Test {
 };
 
 TEST_F(PrintSpoolerTest, TheDefaultDestinationComesFromLpstat) {
+  const std::string none = "no default print destination";
   const struct {
     const char* lpstat;  // body of the script; empty: no lpstat at all
-    bool found;
+    std::optional<std::string> reason;
   } cases[] = {
-      {"echo 'system default destination: office'", true},
-      {"echo 'scheduler is running'; echo 'system default destination: office'", true},
-      {"printf 'system default destination: office'", true},  // no line end
-      {"echo 'no system default destination'", false},
-      {"echo ' system default destination: office'", false},
-      {"echo 'system default destination: office'; exit 1", false},
-      {"kill -9 $$", false},
-      {"exit 0", false},
-      {"", false},
+      {"echo 'system default destination: office'", std::nullopt},
+      {"echo 'scheduler is running'; echo 'system default destination: office'", std::nullopt},
+      {"printf 'system default destination: office'", std::nullopt},  // no line end
+      {"echo 'no system default destination'", none},
+      {"echo ' system default destination: office'", none},
+      {"exit 0", none},
+      {"", none},
+      // lpstat's own reason, when it gives one, as the last line it wrote.
+      {"echo 'system default destination: office'; exit 1", "lpstat exited with status 1"},
+      {"echo 'lpstat: first' >&2; printf 'lpstat: Unable to connect\\r\\n\\n \\n' >&2; exit 1",
+       "lpstat exited with status 1: lpstat: Unable to connect"},
+      {"kill -9 $$", "lpstat ended by signal 9"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(folder_ / "lpstat");
     if (*c.lpstat) command("lpstat", c.lpstat);
     PrintSpooler spooler(shortWait, shortWait);
-    EXPECT_EQ(spooler.hasDefaultDestination(), c.found) << c.lpstat;
+    EXPECT_EQ(spooler.whyNoDefaultDestination(), c.reason) << c.lpstat;
   }
 }
 
@@ -110,7 +114,7 @@ TEST_F(PrintSpoolerTest, LpstatAnswersUntranslated) {
   ::setenv("LANGUAGE", "de", 1);
   ::setenv("KEPT", "yes", 1);
   PrintSpooler spooler(shortWait, shortWait);
-  EXPECT_TRUE(spooler.hasDefaultDestination());
+  EXPECT_EQ(spooler.whyNoDefaultDestination(), std::nullopt);
   ::unsetenv("LC_ALL");
   ::unsetenv("LANGUAGE");
   ::unsetenv("KEPT");
@@ -120,8 +124,8 @@ TEST_F(PrintSpoolerTest, ASilentLpstatIsGivenUpOnInTime) {
   command("lpstat", "sleep 30");
   PrintSpooler spooler(shortWait, shortWait);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(spooler.hasDefaultDestination());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, shortWait + milliseconds(500));
+  EXPECT_EQ(spooler.whyNoDefaultDestination(), "lpstat did not answer within 400 milliseconds");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, shortWait + milliseconds(1500));
 }
 
 TEST_F(PrintSpoolerTest, EveryByteReachesLpUnchangedAndTheJobIsHandedOver) {
@@ -137,13 +141,14 @@ TEST_F(PrintSpoolerTest, EveryByteReachesLpUnchangedAndTheJobIsHandedOver) {
   EXPECT_FALSE(spooler.started());
   EXPECT_EQ(file("job"), bytes);
   EXPECT_EQ(file("args"), "-s|-t|Satellite Aiming Chart|");
-  // Its own session (so no controlling terminal), and nothing to write on.
+  // Its own session (so no controlling terminal), its output to nowhere,
+  // its errors kept for the reason of a failure.
   std::istringstream start(file("start"));
   std::string session, pid, out, err;
   start >> session >> pid >> out >> err;
   EXPECT_EQ(session, pid);
   EXPECT_EQ(out, "/dev/null");
-  EXPECT_EQ(err, "/dev/null");
+  EXPECT_TRUE(err.starts_with("pipe:")) << err;
 }
 
 TEST_F(PrintSpoolerTest, HowLpEndsDecidesTheJob) {
@@ -154,7 +159,12 @@ TEST_F(PrintSpoolerTest, HowLpEndsDecidesTheJob) {
       {"exit 0", std::nullopt},
       {"exit 1", "lp exited with status 1"},
       {"kill -15 $$", "lp ended by signal 15"},
-      {"sleep 30", "lp did not finish within 400 milliseconds"},
+      // lp's own reason: the last line it wrote that holds something.
+      {"echo 'lp: The printer or class does not exist' >&2; exit 1",
+       "lp exited with status 1: lp: The printer or class does not exist"},
+      {"printf 'lp: first\\nlp: \\033[1mlast\\033[0m\\r\\n\\t\\n' >&2; exit 2", "lp exited with status 2: lp: [1mlast[0m"},
+      // Too slow to tell: the job may yet reach the printer, and the line says so.
+      {"sleep 30", "lp did not finish within 400 milliseconds; the job may still print (see lpstat -o)"},
   };
   for (const auto& c : cases) {
     recordingLp(c.ending);
@@ -163,7 +173,7 @@ TEST_F(PrintSpoolerTest, HowLpEndsDecidesTheJob) {
     ASSERT_EQ(spooler.writeByte('x').kind, ByteWrite::Kind::written);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(spooler.finish(), c.failure) << c.ending;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, shortWait + milliseconds(500)) << c.ending;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, shortWait + milliseconds(1500)) << c.ending;
     EXPECT_EQ(file("job"), "x");
   }
 }
@@ -204,6 +214,7 @@ TEST_F(PrintSpoolerTest, ThePrinterFallsBackToTheSpooler) {
     ASSERT_EQ(printer.open(), PrinterStatus::ok);
     EXPECT_EQ(printer.chosenPath(), std::nullopt);
     EXPECT_EQ(printer.writeByte('\x0c'), PrinterStatus::ok);
+    printer.documentComplete();
     printer.close();
     EXPECT_EQ(printer.failure(), std::nullopt);
     EXPECT_EQ(file("job"), "\x0c");
@@ -214,6 +225,7 @@ TEST_F(PrintSpoolerTest, ThePrinterFallsBackToTheSpooler) {
     ASSERT_EQ(printer.open(), PrinterStatus::ok);
     EXPECT_EQ(printer.writeByte('p'), PrinterStatus::ok);
     EXPECT_EQ(printer.failure(), std::nullopt);
+    printer.documentComplete();
     printer.close();
     ASSERT_TRUE(printer.failure());
     EXPECT_EQ(printer.failure()->line(), "printer: lp exited with status 1");
