@@ -3,6 +3,7 @@
 #include "platform/print_spooler.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ending_signal_hook.h"
 #include "platform/linux_printer.h"
 
 namespace tavir::platform {
@@ -268,6 +270,170 @@ TEST_F(PrintSpoolerTest, AnLpThatStopsReadingIsNotReadyInTime) {
   printer.close();
   // The first failure stays the one named.
   EXPECT_EQ(printer.failure()->line(), "printer: lp took no byte for 400 milliseconds");
+}
+
+
+// An lp that numbers its jobs: job1, job2, ...; "doneN" once it has read the
+// whole of job N, so an lp killed while reading leaves no doneN.
+constexpr const char* numberingLp =
+    "n=1; while [ -e \"$F/job$n\" ]; do n=$((n + 1)); done\n"
+    "echo $$ > \"$F/lp$n\"; : > \"$F/job$n\"; cat > \"$F/job$n\"; echo done > \"$F/done$n\"";
+
+using std::filesystem::exists;
+
+// Ended, or ended and not yet reaped by its parent.
+bool processEnded(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string ignored, state;
+  if (!(stat >> ignored >> ignored >> state)) return true;
+  return state == "Z" || state == "X";
+}
+
+TEST_F(PrintSpoolerTest, EachDocumentIsAJobOfItsOwnAndACutOneIsNeverHandedOver) {
+  defaultDestination();
+  command("lp", numberingLp);
+  LinuxPrinter printer({(folder_ / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, shortWait);
+  ASSERT_EQ(printer.open(), PrinterStatus::ok);
+  for (const char byte : std::string("one\x0c")) ASSERT_EQ(printer.writeByte(byte), PrinterStatus::ok);
+  printer.documentComplete();
+  printer.endDocument();
+  EXPECT_EQ(file("job1"), "one\x0c");
+  EXPECT_TRUE(exists(folder_ / "done1"));
+  for (const char byte : std::string("two")) ASSERT_EQ(printer.writeByte(byte), PrinterStatus::ok);
+  printer.documentComplete();
+  printer.close();  // complete, page eject or not: handed over
+  EXPECT_EQ(file("job2"), "two");
+  EXPECT_TRUE(exists(folder_ / "done2"));
+  EXPECT_EQ(printer.failure(), std::nullopt);
+
+  LinuxPrinter cut({(folder_ / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, shortWait);
+  ASSERT_EQ(cut.open(), PrinterStatus::ok);
+  ASSERT_EQ(cut.writeByte('3'), PrinterStatus::ok);
+  cut.close();  // never complete: lp is killed while still reading
+  EXPECT_FALSE(exists(folder_ / "done3"));
+  EXPECT_EQ(cut.failure(), std::nullopt);
+}
+
+TEST_F(PrintSpoolerTest, AJobFailureBetweenChartsIsKeptForTheEnd) {
+  defaultDestination();
+  command("lp", "cat > /dev/null; [ -e \"$F/failed\" ] && exit 0; : > \"$F/failed\"\n"
+                "echo 'lp: Unable to add document to print job.' >&2; exit 1");
+  LinuxPrinter printer({(folder_ / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, shortWait);
+  ASSERT_EQ(printer.open(), PrinterStatus::ok);
+  ASSERT_EQ(printer.writeByte('1'), PrinterStatus::ok);
+  printer.documentComplete();
+  printer.endDocument();
+  // The run goes on, and so does the printer.
+  ASSERT_EQ(printer.writeByte('2'), PrinterStatus::ok);
+  printer.documentComplete();
+  printer.endDocument();
+  printer.close();
+  ASSERT_TRUE(printer.failure());
+  EXPECT_EQ(printer.failure()->line(), "printer: lp exited with status 1: lp: Unable to add document to print job.");
+}
+
+TEST_F(PrintSpoolerTest, AnLpThatGaveUpGivesItsOwnReason) {
+  defaultDestination();
+  command("lp", "echo 'lp: Destination \"office\" is not accepting jobs.' >&2; exit 1");
+  LinuxPrinter printer({(folder_ / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, shortWait);
+  ASSERT_EQ(printer.open(), PrinterStatus::ok);
+  PrinterStatus status = PrinterStatus::ok;
+  for (int i = 0; i < 1 << 20 && status == PrinterStatus::ok; ++i) status = printer.writeByte('x');
+  EXPECT_EQ(status, PrinterStatus::unavailable);
+  ASSERT_TRUE(printer.failure());
+  EXPECT_EQ(printer.failure()->line(), "printer: lp exited with status 1: lp: Destination \"office\" is not accepting jobs.");
+}
+
+bool waitForFile(const std::filesystem::path& path, milliseconds within) {
+  const auto end = std::chrono::steady_clock::now() + within;
+  while (!exists(path) && std::chrono::steady_clock::now() < end) ::usleep(10000);
+  return exists(path);
+}
+
+// A child with the spooler's job open and `bytes` sent, maybe complete, in
+// which the ending-signal action runs once lp has said it started (`lpN`).
+// The child then waits to be killed, so that only the action can have
+// ended lp's input or lp.
+class ChildWithJob {
+ public:
+  ChildWithJob(const std::filesystem::path& folder, const std::string& bytes, bool complete, int job) {
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    LinuxPrinter printer({(folder / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, milliseconds(5000));
+    if (printer.open() != PrinterStatus::ok) ::_exit(100);
+    for (const char byte : bytes)
+      if (printer.writeByte(byte) != PrinterStatus::ok) ::_exit(101);
+    if (complete) printer.documentComplete();
+    if (!waitForFile(folder / ("lp" + std::to_string(job)), milliseconds(20000))) ::_exit(102);
+    runEndingSignalHook();
+    for (;;) ::pause();
+  }
+  ~ChildWithJob() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  ChildWithJob(const ChildWithJob&) = delete;
+  ChildWithJob& operator=(const ChildWithJob&) = delete;
+
+ private:
+  pid_t pid_;
+};
+
+TEST_F(PrintSpoolerTest, TheEndingSignalActionHandsOverACompleteJobAndKillsACutOne) {
+  defaultDestination();
+  command("lp", numberingLp);
+  {
+    const ChildWithJob complete(folder_, "whole", true, 1);
+    EXPECT_TRUE(waitForFile(folder_ / "done1", milliseconds(20000))) << "lp did not see the end of its input";
+    EXPECT_EQ(file("job1"), "whole");
+  }
+  const ChildWithJob cut(folder_, "part", false, 2);
+  // lp is gone, killed while reading, though the child still holds the pipe.
+  ASSERT_TRUE(waitForFile(folder_ / "lp2", milliseconds(20000)));
+  const std::string lp = file("lp2").substr(0, file("lp2").find('\n'));
+  bool ended = false;
+  for (int i = 0; i < 2000 && !ended; ++i) {
+    ended = processEnded(lp);
+    if (!ended) ::usleep(10000);
+  }
+  EXPECT_TRUE(ended) << "lp " << lp << " still runs";
+  EXPECT_FALSE(exists(folder_ / "done2"));
+}
+
+// The destination check in a child whose resources are cut down.
+std::string destinationCheckWith(int resource, rlim_t limit, bool asNobody) {
+  int report[2];
+  if (::pipe(report) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    const rlimit cut{limit, limit};
+    if (::setrlimit(resource, &cut) != 0) ::_exit(100);
+    // Root is not held to a process limit.
+    if (asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(101);
+    const std::string reason = PrintSpooler(shortWait, shortWait).whyNoDefaultDestination().value_or("found");
+    (void)!::write(report[1], reason.data(), reason.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  std::string reason;
+  char chunk[256];
+  for (ssize_t got; (got = ::read(report[0], chunk, sizeof chunk)) > 0;) reason.append(chunk, static_cast<std::size_t>(got));
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child ended with " + std::to_string(status);
+  return reason;
+}
+
+TEST_F(PrintSpoolerTest, ResourcesThatRunOutAreNamed) {
+  defaultDestination();
+  ASSERT_EQ(destinationCheckWith(RLIMIT_NOFILE, 64, false), "found");
+  for (const rlim_t files : {3, 4, 5, 6})
+    EXPECT_EQ(destinationCheckWith(RLIMIT_NOFILE, files, false), "lpstat could not be started: Too many open files")
+        << files << " descriptors";
+  EXPECT_EQ(destinationCheckWith(RLIMIT_NPROC, 0, ::geteuid() == 0),
+            "lpstat could not be started: Resource temporarily unavailable");
 }
 
 }  // namespace
