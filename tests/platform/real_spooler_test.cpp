@@ -3,6 +3,7 @@
 // a pipe the test feeds, so it can hold the run at the closing question.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,19 +212,27 @@ TEST_F(RealSpooler, AChartCutOffByASignalPrintsNothing) {
       const Clock::time_point end = Clock::now() + 30s;
       while (run.state() != 'T' && Clock::now() < end) std::this_thread::sleep_for(5ms);
       ASSERT_EQ(run.state(), 'T') << "lp did not stop the run";
-      // tee has taken everything the run wrote once its file stops growing.
+      // tee has taken everything the run wrote once the pipe is empty and
+      // its file stops growing.
       const std::string sent = commands + "/sent-" + std::to_string(run.pid());
+      const std::string lpFile = commands + "/lp-" + std::to_string(run.pid());
+      while (readFile(lpFile).empty() && Clock::now() < end) std::this_thread::sleep_for(5ms);
+      const std::string lpInput = "/proc/" + std::to_string(std::stoi(readFile(lpFile))) + "/fd/0";
+      const int pipe = ::open(lpInput.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(pipe, 0) << lpInput;
       std::size_t size = 0;
-      for (int still = 0; still < 10;) {
+      for (int still = 0; still < 10 && Clock::now() < end;) {
         std::this_thread::sleep_for(20ms);
+        int unread = 0;
+        ::ioctl(pipe, FIONREAD, &unread);
         const std::size_t now = readFile(sent).size();
-        still = now == size ? still + 1 : 0;
+        still = now == size && unread == 0 ? still + 1 : 0;
         size = now;
       }
+      ::close(pipe);
       if (size >= dallasPrintedChart().size()) {
         // The chart was whole already: its lp goes unprinted, and again.
-        const std::string lp = readFile(commands + "/lp-" + std::to_string(run.pid()));
-        ::kill(-std::stoi(lp), SIGKILL);
+        ::kill(-std::stoi(readFile(lpFile)), SIGKILL);
         continue;
       }
       ::kill(run.pid(), signal);
