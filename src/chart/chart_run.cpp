@@ -3,6 +3,7 @@
 #include <source_location>
 #include <string>
 
+#include "console/console.h"
 #include "console/output_statement.h"
 #include "console/screen_services.h"
 
@@ -141,11 +142,13 @@ void produceChart(console::Console& con, const RunState& state) {
     printScreenRow(con, satellite, angles);
     if (printed) printPrinterRow(con, satellite, angles);
   }
+  if (printed) con.printer.documentComplete();
 }
 
 void ejectPrinterPage(console::Console& con) {
   console::selectPrinter(con);
   console::printText(con, console::charFromCode(con, 12), ItemEnding::endLine);
+  con.printer.endDocument();
 }
 
 }  // namespace tavir::chart

@@ -39,6 +39,14 @@ void PrinterChannel::close() {
   open_ = false;
 }
 
+void PrinterChannel::documentComplete() {
+  if (open_) device_.documentComplete();
+}
+
+void PrinterChannel::endDocument() {
+  if (open_) device_.endDocument();
+}
+
 void PrinterChannel::newLine() {
   writeChar(13);
   writeChar(10);

@@ -21,6 +21,10 @@ class PrinterChannel final : public OutputChannel {
   bool isOpen() const { return open_; }
   // Sends nothing.
   void close();
+  // A chart's last printed row has gone out; its page eject has. Neither
+  // sends a byte: a spooler needs them to know which jobs are whole.
+  void documentComplete();
+  void endDocument();
 
   int currentColumn() const override { return column_; }
   int lineWidth() const override { return width; }

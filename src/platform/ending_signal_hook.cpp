@@ -5,14 +5,20 @@
 namespace tavir::platform {
 namespace {
 
-std::atomic<EndingSignalHook> hookInUse{nullptr};
+constexpr int actionCount = 2;
+std::atomic<EndingSignalHook> hooksInUse[actionCount]{};
 
 }  // namespace
 
-void setEndingSignalHook(EndingSignalHook hook) noexcept { hookInUse.store(hook); }
+void setEndingSignalHook(EndingSignalAction owner, EndingSignalHook hook) noexcept {
+  hooksInUse[static_cast<int>(owner)].store(hook);
+}
+
+void setEndingSignalHook(EndingSignalHook hook) noexcept { setEndingSignalHook(EndingSignalAction::standardStreams, hook); }
 
 void runEndingSignalHook() noexcept {
-  if (const EndingSignalHook hook = hookInUse.load()) hook();
+  for (std::atomic<EndingSignalHook>& slot : hooksInUse)
+    if (const EndingSignalHook hook = slot.load()) hook();
 }
 
 }  // namespace tavir::platform

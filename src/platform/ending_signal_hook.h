@@ -2,14 +2,21 @@
 
 namespace tavir::platform {
 
-// One action that every signal ending the process runs, after the terminal
-// has been given back and before the process dies: the standard streams use
-// it to write out what they have gathered. It must be async-signal-safe.
+// The actions that every signal ending the process runs, after the terminal
+// has been given back and before the process dies. Each must be
+// async-signal-safe.
 using EndingSignalHook = void (*)() noexcept;
 
-// Replaces the action; nullptr removes it.
+// Whose action it is: each owner sets and clears its own. They run in this
+// order: the print job's first, because it only closes or kills, and
+// writing out standard output may have to wait for room.
+enum class EndingSignalAction { printJob, standardStreams };
+
+// Replaces the owner's action; nullptr removes it.
+void setEndingSignalHook(EndingSignalAction owner, EndingSignalHook hook) noexcept;
+// The standard streams' action.
 void setEndingSignalHook(EndingSignalHook hook) noexcept;
-// Runs the action, if any. Async-signal-safe.
+// Runs every action that is set. Async-signal-safe.
 void runEndingSignalHook() noexcept;
 
 }  // namespace tavir::platform

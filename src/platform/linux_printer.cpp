@@ -24,15 +24,24 @@ std::optional<std::string> firstExisting(const std::vector<std::string>& paths) 
   return std::nullopt;
 }
 
-// "no /dev/lp0, no /dev/usb/lp0 and no default print destination"
-std::string nothingThere(const std::vector<std::string>& paths, bool spooler) {
+std::string listed(const std::vector<std::string>& items) {
+  std::string text = items.front();
+  for (std::size_t i = 1; i < items.size(); ++i) text += (i + 1 == items.size() ? " and " : ", ") + items[i];
+  return text;
+}
+
+// "no /dev/lp0, no /dev/usb/lp0 and no default print destination"; when the
+// spooler could not even be asked, its reason after the devices:
+// "no /dev/lp0 and no /dev/usb/lp0; lpstat could not be started: ...".
+std::string nothingThere(const std::vector<std::string>& paths, const std::optional<std::string>& spoolerReason) {
   std::vector<std::string> missing;
   for (const auto& path : paths) missing.push_back("no " + path);
-  if (spooler) missing.push_back("no default print destination");
+  if (spoolerReason && *spoolerReason != "no default print destination") {
+    return missing.empty() ? *spoolerReason : listed(missing) + "; " + *spoolerReason;
+  }
+  if (spoolerReason) missing.push_back("no default print destination");
   if (missing.empty()) return "no printer";
-  std::string text = missing.front();
-  for (std::size_t i = 1; i < missing.size(); ++i) text += (i + 1 == missing.size() ? " and " : ", ") + missing[i];
-  return text;
+  return listed(missing);
 }
 
 }  // namespace
@@ -52,19 +61,37 @@ PrinterStatus LinuxPrinter::fail(PrinterStatus status, std::string reason) {
 }
 
 PrinterStatus LinuxPrinter::open() {
-  if (fd_ >= 0 || (spooler_ && spooler_->started())) return PrinterStatus::ok;
+  if (fd_ >= 0 || spooling_) return PrinterStatus::ok;
   chosenPath_ = firstExisting(candidatePaths_);
   if (chosenPath_) return openDevice();
   if (spooler_) return openSpooler();
-  return fail(PrinterStatus::unavailable, nothingThere(candidatePaths_, false));
+  return fail(PrinterStatus::unavailable, nothingThere(candidatePaths_, std::nullopt));
 }
 
 PrinterStatus LinuxPrinter::openSpooler() {
-  if (!spooler_->hasDefaultDestination()) {
-    return fail(PrinterStatus::unavailable, nothingThere(candidatePaths_, true));
+  if (std::optional<std::string> reason = spooler_->whyNoDefaultDestination()) {
+    return fail(PrinterStatus::unavailable, nothingThere(candidatePaths_, reason));
   }
   if (std::optional<std::string> reason = spooler_->start()) return fail(PrinterStatus::unavailable, *reason);
+  spooling_ = true;
   return PrinterStatus::ok;
+}
+
+PrinterStatus LinuxPrinter::writeSpooled(std::uint8_t byte) {
+  // A document after the first begins a job of its own.
+  if (!spooler_->started()) {
+    if (std::optional<std::string> reason = spooler_->start()) return fail(PrinterStatus::unavailable, *reason);
+  }
+  const ByteWrite result = spooler_->writeByte(byte);
+  switch (result.kind) {
+    case ByteWrite::Kind::written: return PrinterStatus::ok;
+    case ByteWrite::Kind::timedOut: return fail(PrinterStatus::notReady, "lp took no byte for " + describeWait(wait_));
+    case ByteWrite::Kind::failed: break;
+  }
+  // lp has gone (EPIPE: the run ignores SIGPIPE); its own reason if it gave one.
+  std::optional<std::string> reason = spooler_->whyLpStopped();
+  if (!reason) reason = std::string("lp stopped reading: ") + std::strerror(result.error);
+  return fail(PrinterStatus::unavailable, *reason);
 }
 
 PrinterStatus LinuxPrinter::openDevice() {
@@ -101,16 +128,7 @@ PrinterStatus LinuxPrinter::openDevice() {
 }
 
 PrinterStatus LinuxPrinter::writeByte(std::uint8_t byte) {
-  if (spooler_ && spooler_->started()) {
-    const ByteWrite result = spooler_->writeByte(byte);
-    switch (result.kind) {
-      case ByteWrite::Kind::written: return PrinterStatus::ok;
-      case ByteWrite::Kind::timedOut: return fail(PrinterStatus::notReady, "lp took no byte for " + describeWait(wait_));
-      case ByteWrite::Kind::failed: break;
-    }
-    // lp has gone (EPIPE: the run ignores SIGPIPE).
-    return fail(PrinterStatus::unavailable, std::string("lp stopped reading: ") + std::strerror(result.error));
-  }
+  if (spooling_) return writeSpooled(byte);
   if (fd_ < 0) return PrinterStatus::unavailable;
   const ByteWrite result = writeByteWithin(fd_, byte, wait_);
   switch (result.kind) {
@@ -127,9 +145,25 @@ PrinterStatus LinuxPrinter::writeByte(std::uint8_t byte) {
               printerWriteErrorReason(result.error, portStatus));
 }
 
+void LinuxPrinter::documentComplete() {
+  if (spooling_) spooler_->markComplete();
+}
+
+void LinuxPrinter::endDocument() {
+  if (!spooling_) return;
+  // Found between charts, a failure of the job is told at the end of the run.
+  if (std::optional<std::string> reason = spooler_->finish()) fail(PrinterStatus::ioError, *reason);
+}
+
 void LinuxPrinter::close() {
-  if (spooler_) {
-    if (std::optional<std::string> reason = spooler_->finish()) fail(PrinterStatus::ioError, *reason);
+  if (spooling_) {
+    // A document cut off before its end never prints.
+    if (spooler_->complete()) {
+      endDocument();
+    } else {
+      spooler_->abandon();
+    }
+    spooling_ = false;
   }
   if (fd_ < 0) return;
   if (lineSettings_) {

@@ -22,6 +22,11 @@ namespace tavir::platform {
 // byte must be taken within `wait` (else the printer is not ready), and the
 // device is asked to report a fault instead of waiting for it to clear
 // (LPABORT), so a printer out of paper or off line fails the write.
+//
+// With the spooler each document (a chart and its page eject) is a job of
+// its own, printed only when whole: a chart cut off before its last row,
+// by a failure or by a signal that ends the run, prints nothing. A
+// character device keeps every byte it took.
 class LinuxPrinter final : public PrinterDevice {
  public:
   enum class Fallback { none, printSpooler };
@@ -39,23 +44,31 @@ class LinuxPrinter final : public PrinterDevice {
   PrinterStatus open() override;
   // One write(2) of one byte, tried again until it is taken or the wait is over.
   PrinterStatus writeByte(std::uint8_t byte) override;
-  // With the spooler, hands the job over and waits for lp.
+  // With the spooler: a complete document is handed over and waited for,
+  // one cut off is abandoned.
   void close() override;
+  void documentComplete() override;
+  // With the spooler, hands the job over and waits for lp.
+  void endDocument() override;
 
   // The path in use, once open() has chosen one.
   const std::optional<std::string>& chosenPath() const { return chosenPath_; }
   // The first failure: of an open or a write (each also reported as its
-  // status), or of the spooler's job at close, which nothing else reports.
+  // status), or of a spooler job handed over (at a document's end or at
+  // close), which nothing else reports.
   const std::optional<DeviceFailure>& failure() const { return failure_; }
 
  private:
   PrinterStatus openDevice();
   PrinterStatus openSpooler();
+  PrinterStatus writeSpooled(std::uint8_t byte);
   PrinterStatus fail(PrinterStatus status, std::string reason);
 
   std::vector<std::string> candidatePaths_;
   std::chrono::milliseconds wait_;
   std::optional<PrintSpooler> spooler_;
+  // The spooler stands for the printer for the rest of the run.
+  bool spooling_ = false;
   std::optional<std::string> chosenPath_;
   int fd_ = -1;
   // A terminal line standing for the printer, as it was before it was made raw.

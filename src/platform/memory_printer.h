@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/printer_device.h"
 
@@ -21,16 +22,23 @@ class MemoryPrinter final : public PrinterDevice {
   int openCount() const { return openCount_; }
   int writeCalls() const { return writeCalls_; }
   bool isOpen() const { return open_; }
+  // How many bytes had been received at each documentComplete and endDocument.
+  const std::vector<std::size_t>& completeMarks() const { return completeMarks_; }
+  const std::vector<std::size_t>& endMarks() const { return endMarks_; }
 
   PrinterStatus open() override;
   PrinterStatus writeByte(std::uint8_t byte) override;
   void close() override { open_ = false; }
+  void documentComplete() override { completeMarks_.push_back(bytes_.size()); }
+  void endDocument() override { endMarks_.push_back(bytes_.size()); }
 
  private:
   PrinterStatus openStatus_ = PrinterStatus::ok;
   std::optional<std::size_t> failIndex_;
   PrinterStatus failStatus_ = PrinterStatus::ok;
   std::string bytes_;
+  std::vector<std::size_t> completeMarks_;
+  std::vector<std::size_t> endMarks_;
   int openCount_ = 0;
   int writeCalls_ = 0;
   bool open_ = false;

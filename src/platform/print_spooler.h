@@ -1,55 +1,73 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "platform/byte_write.h"
+#include "platform/command_runner.h"
 
 namespace tavir::platform {
 
 // The system's print spooler (the lp and lpstat commands of CUPS, found on
-// PATH and run without a shell) as the printer: one job per run, its bytes
-// fed to lp through a pipe one write per byte, handed over when the run ends.
+// PATH) as the printer: one job per document (a chart and its page eject),
+// its bytes fed to lp through a pipe one write per byte.
+//
+// A job prints only when it is whole. lp submits what it has read once its
+// input ends, so a document cut off before it is complete (by a failure, or
+// by a signal that ends the run) has its lp killed with its process group
+// while still reading: the spooler then never prints that job. A complete
+// document that a signal cuts off before it is handed over has its input
+// closed instead, and lp, in a session of its own, submits it after the
+// program has gone. At most one job is open at a time.
 class PrintSpooler {
  public:
-  // `byteDeadline` bounds each byte's write to the pipe; `finishWait` bounds
-  // lpstat's answer and lp's work once the pipe is closed.
+  // `byteDeadline` bounds each byte's write to the pipe; `finishWait`
+  // bounds lpstat's answer and lp's work once its input is closed.
   PrintSpooler(std::chrono::milliseconds byteDeadline, std::chrono::milliseconds finishWait);
+  // A job still open is ended as close() would: handed over if complete,
+  // else abandoned.
   ~PrintSpooler();
   PrintSpooler(const PrintSpooler&) = delete;
   PrintSpooler& operator=(const PrintSpooler&) = delete;
 
-  // True when `lpstat -d` runs, succeeds and names a default destination.
-  bool hasDefaultDestination() const;
+  // Empty when `lpstat -d` names a default destination. Otherwise why not:
+  // "no default print destination" (also when there is no lpstat), or the
+  // reason lpstat could not tell ("lpstat could not be started: Resource
+  // temporarily unavailable", "lpstat exited with status 1: ...").
+  std::optional<std::string> whyNoDefaultDestination() const;
 
-  // Starts `lp -s -t "Satellite Aiming Chart"`: its input a pipe, its output
-  // and errors /dev/null, in a session of its own so it has no terminal.
+  // Starts a job: `lp -s -t "Satellite Aiming Chart"`, its input a pipe, its
+  // output /dev/null, its standard error kept for the reason of a failure.
   // Gives the reason when it cannot be started.
   std::optional<std::string> start();
   bool started() const { return pipeFd_ >= 0; }
 
   ByteWrite writeByte(std::uint8_t byte);
+  // After a failed write: how lp ended, if it did (it stopped reading).
+  std::optional<std::string> whyLpStopped();
 
-  // Closes the pipe, so that lp sends the job, and waits for lp. Gives the
-  // reason when lp failed or did not finish in time (it is then killed).
-  // Safe to call when not started.
+  // The document sent so far is whole: from now on an ending signal hands
+  // the job over instead of abandoning it.
+  void markComplete();
+  bool complete() const { return complete_; }
+
+  // Closes lp's input and waits for lp. Gives the reason when lp failed, or
+  // when it did not finish in time (it is then killed, and the job may
+  // still print: the reason says so). Safe to call when not started.
   std::optional<std::string> finish();
+  // Kills lp with its process group, so that the job is never printed.
+  void abandon();
 
  private:
+  void endJob();
+
   std::chrono::milliseconds byteDeadline_;
   std::chrono::milliseconds finishWait_;
+  RunningCommand lp_;
   int pipeFd_ = -1;
-  pid_t lp_ = -1;
+  bool complete_ = false;
 };
-
-// "20 seconds", "250 milliseconds": a wait as the failure lines give it.
-std::string describeWait(std::chrono::milliseconds wait);
-
-// "lp exited with status 1", "lp ended by signal 9", or nothing for success.
-std::optional<std::string> describeLpEnd(int waitStatus);
 
 }  // namespace tavir::platform

@@ -24,6 +24,16 @@ class PrinterDevice {
   virtual PrinterStatus writeByte(std::uint8_t byte) = 0;
   // Sends nothing; safe to call when not open.
   virtual void close() = 0;
+
+  // A document is what the printer gets for one chart, up to its page
+  // eject. A device that prints each byte as it arrives needs neither call;
+  // a spooler prints a document only when it is whole.
+  //
+  // Everything the document needs has been sent (the page eject aside): a
+  // run that ends now still prints it.
+  virtual void documentComplete() {}
+  // The document is over; the next byte begins a new one.
+  virtual void endDocument() {}
 };
 
 }  // namespace tavir::platform

@@ -86,17 +86,7 @@ PrinterRun runPrinted(const std::string& setup, const CommandFolder& commands) {
   return {testing::readFile(out), testing::readFile(err), status};
 }
 
-std::string printerRows() { return testing::crlfLines(testing::dallasPrinterRows()); }
-
-std::string printedChart() {
-  const std::string rule = std::string(70, '-') + "\r\n";
-  return "              Satellite Aiming Chart for Dallas\r\n"
-         "              Latitude  32.00 Longitude  97.00\r\n" +
-         rule +
-         "Satellite     Assigned       Azimuth        Azimuth        Elevation\r\n"
-         "               Orbit          True          Magnetic\r\n" +
-         rule + printerRows() + "\x0c\r\n";
-}
+std::string printedChart() { return testing::dallasPrintedChart() + "\x0c\r\n"; }
 
 const std::string closing = "  Press <SPACE BAR> to END, any other key for another";
 const std::string screenHeadingEnd = std::string(70, '-') + "\r\n";

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/chart_transcripts.h"
 #include "support/run_harness.h"
 
@@ -85,6 +88,29 @@ TEST(Dialogue, APrintedChartGetsItsPageEjectInBothBranches) {
   EXPECT_FALSE(run.printer().isOpen());
   // The end clears the screen.
   EXPECT_EQ(run.screenText(), "");
+}
+
+TEST(Dialogue, ThePrinterIsToldWhereEachChartIsCompleteAndWhereItEnds) {
+  RunHarness run;
+  run.typeLine("y");
+  enterDallas(run);
+  run.keys().type("p");
+  run.keys().type("x");  // another chart, screen only
+  enterDallas(run);
+  run.keys().type("s");
+  run.keys().type("x");
+  enterDallas(run);
+  run.keys().type("p");
+  run.keys().type(" ");
+  EXPECT_EQ(run.run(), 0);
+  const std::string& bytes = run.printer().bytes();
+  const std::size_t second = bytes.find("\x0c\r\n") + 3;
+  // Complete right after the last row, before the page eject; over after it.
+  const std::vector<std::size_t> complete{second - 3, bytes.size() - 3};
+  const std::vector<std::size_t> ends{second, bytes.size()};
+  EXPECT_EQ(run.printer().completeMarks(), complete);
+  EXPECT_EQ(run.printer().endMarks(), ends);
+  EXPECT_EQ(bytes.substr(0, second - 3), testing::dallasPrintedChart());
 }
 
 TEST(Dialogue, AnotherChartStartsAtTheTopOfAClearedScreen) {

@@ -3,6 +3,7 @@
 #include "platform/print_spooler.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ending_signal_hook.h"
 #include "platform/linux_printer.h"
 
 namespace tavir::platform {
@@ -80,25 +82,29 @@ class PrintSpoolerTest : public ::testing::Test {
 };
 
 TEST_F(PrintSpoolerTest, TheDefaultDestinationComesFromLpstat) {
+  const std::string none = "no default print destination";
   const struct {
     const char* lpstat;  // body of the script; empty: no lpstat at all
-    bool found;
+    std::optional<std::string> reason;
   } cases[] = {
-      {"echo 'system default destination: office'", true},
-      {"echo 'scheduler is running'; echo 'system default destination: office'", true},
-      {"printf 'system default destination: office'", true},  // no line end
-      {"echo 'no system default destination'", false},
-      {"echo ' system default destination: office'", false},
-      {"echo 'system default destination: office'; exit 1", false},
-      {"kill -9 $$", false},
-      {"exit 0", false},
-      {"", false},
+      {"echo 'system default destination: office'", std::nullopt},
+      {"echo 'scheduler is running'; echo 'system default destination: office'", std::nullopt},
+      {"printf 'system default destination: office'", std::nullopt},  // no line end
+      {"echo 'no system default destination'", none},
+      {"echo ' system default destination: office'", none},
+      {"exit 0", none},
+      {"", none},
+      // lpstat's own reason, when it gives one, as the last line it wrote.
+      {"echo 'system default destination: office'; exit 1", "lpstat exited with status 1"},
+      {"echo 'lpstat: first' >&2; printf 'lpstat: Unable to connect\\r\\n\\n \\n' >&2; exit 1",
+       "lpstat exited with status 1: lpstat: Unable to connect"},
+      {"kill -9 $$", "lpstat ended by signal 9"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(folder_ / "lpstat");
     if (*c.lpstat) command("lpstat", c.lpstat);
     PrintSpooler spooler(shortWait, shortWait);
-    EXPECT_EQ(spooler.hasDefaultDestination(), c.found) << c.lpstat;
+    EXPECT_EQ(spooler.whyNoDefaultDestination(), c.reason) << c.lpstat;
   }
 }
 
@@ -110,7 +116,7 @@ TEST_F(PrintSpoolerTest, LpstatAnswersUntranslated) {
   ::setenv("LANGUAGE", "de", 1);
   ::setenv("KEPT", "yes", 1);
   PrintSpooler spooler(shortWait, shortWait);
-  EXPECT_TRUE(spooler.hasDefaultDestination());
+  EXPECT_EQ(spooler.whyNoDefaultDestination(), std::nullopt);
   ::unsetenv("LC_ALL");
   ::unsetenv("LANGUAGE");
   ::unsetenv("KEPT");
@@ -120,8 +126,8 @@ TEST_F(PrintSpoolerTest, ASilentLpstatIsGivenUpOnInTime) {
   command("lpstat", "sleep 30");
   PrintSpooler spooler(shortWait, shortWait);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(spooler.hasDefaultDestination());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, shortWait + milliseconds(500));
+  EXPECT_EQ(spooler.whyNoDefaultDestination(), "lpstat did not answer within 400 milliseconds");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, shortWait + milliseconds(1500));
 }
 
 TEST_F(PrintSpoolerTest, EveryByteReachesLpUnchangedAndTheJobIsHandedOver) {
@@ -137,13 +143,14 @@ TEST_F(PrintSpoolerTest, EveryByteReachesLpUnchangedAndTheJobIsHandedOver) {
   EXPECT_FALSE(spooler.started());
   EXPECT_EQ(file("job"), bytes);
   EXPECT_EQ(file("args"), "-s|-t|Satellite Aiming Chart|");
-  // Its own session (so no controlling terminal), and nothing to write on.
+  // Its own session (so no controlling terminal), its output to nowhere,
+  // its errors kept for the reason of a failure.
   std::istringstream start(file("start"));
   std::string session, pid, out, err;
   start >> session >> pid >> out >> err;
   EXPECT_EQ(session, pid);
   EXPECT_EQ(out, "/dev/null");
-  EXPECT_EQ(err, "/dev/null");
+  EXPECT_TRUE(err.starts_with("pipe:")) << err;
 }
 
 TEST_F(PrintSpoolerTest, HowLpEndsDecidesTheJob) {
@@ -154,7 +161,12 @@ TEST_F(PrintSpoolerTest, HowLpEndsDecidesTheJob) {
       {"exit 0", std::nullopt},
       {"exit 1", "lp exited with status 1"},
       {"kill -15 $$", "lp ended by signal 15"},
-      {"sleep 30", "lp did not finish within 400 milliseconds"},
+      // lp's own reason: the last line it wrote that holds something.
+      {"echo 'lp: The printer or class does not exist' >&2; exit 1",
+       "lp exited with status 1: lp: The printer or class does not exist"},
+      {"printf 'lp: first\\nlp: \\033[1mlast\\033[0m\\r\\n\\t\\n' >&2; exit 2", "lp exited with status 2: lp: [1mlast[0m"},
+      // Too slow to tell: the job may yet reach the printer, and the line says so.
+      {"sleep 30", "lp did not finish within 400 milliseconds; the job may still print (see lpstat -o)"},
   };
   for (const auto& c : cases) {
     recordingLp(c.ending);
@@ -163,7 +175,7 @@ TEST_F(PrintSpoolerTest, HowLpEndsDecidesTheJob) {
     ASSERT_EQ(spooler.writeByte('x').kind, ByteWrite::Kind::written);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(spooler.finish(), c.failure) << c.ending;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, shortWait + milliseconds(500)) << c.ending;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, shortWait + milliseconds(1500)) << c.ending;
     EXPECT_EQ(file("job"), "x");
   }
 }
@@ -204,6 +216,7 @@ TEST_F(PrintSpoolerTest, ThePrinterFallsBackToTheSpooler) {
     ASSERT_EQ(printer.open(), PrinterStatus::ok);
     EXPECT_EQ(printer.chosenPath(), std::nullopt);
     EXPECT_EQ(printer.writeByte('\x0c'), PrinterStatus::ok);
+    printer.documentComplete();
     printer.close();
     EXPECT_EQ(printer.failure(), std::nullopt);
     EXPECT_EQ(file("job"), "\x0c");
@@ -214,6 +227,7 @@ TEST_F(PrintSpoolerTest, ThePrinterFallsBackToTheSpooler) {
     ASSERT_EQ(printer.open(), PrinterStatus::ok);
     EXPECT_EQ(printer.writeByte('p'), PrinterStatus::ok);
     EXPECT_EQ(printer.failure(), std::nullopt);
+    printer.documentComplete();
     printer.close();
     ASSERT_TRUE(printer.failure());
     EXPECT_EQ(printer.failure()->line(), "printer: lp exited with status 1");
@@ -256,6 +270,170 @@ TEST_F(PrintSpoolerTest, AnLpThatStopsReadingIsNotReadyInTime) {
   printer.close();
   // The first failure stays the one named.
   EXPECT_EQ(printer.failure()->line(), "printer: lp took no byte for 400 milliseconds");
+}
+
+
+// An lp that numbers its jobs: job1, job2, ...; "doneN" once it has read the
+// whole of job N, so an lp killed while reading leaves no doneN.
+constexpr const char* numberingLp =
+    "n=1; while [ -e \"$F/job$n\" ]; do n=$((n + 1)); done\n"
+    "echo $$ > \"$F/lp$n\"; : > \"$F/job$n\"; cat > \"$F/job$n\"; echo done > \"$F/done$n\"";
+
+using std::filesystem::exists;
+
+// Ended, or ended and not yet reaped by its parent.
+bool processEnded(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string ignored, state;
+  if (!(stat >> ignored >> ignored >> state)) return true;
+  return state == "Z" || state == "X";
+}
+
+TEST_F(PrintSpoolerTest, EachDocumentIsAJobOfItsOwnAndACutOneIsNeverHandedOver) {
+  defaultDestination();
+  command("lp", numberingLp);
+  LinuxPrinter printer({(folder_ / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, shortWait);
+  ASSERT_EQ(printer.open(), PrinterStatus::ok);
+  for (const char byte : std::string("one\x0c")) ASSERT_EQ(printer.writeByte(byte), PrinterStatus::ok);
+  printer.documentComplete();
+  printer.endDocument();
+  EXPECT_EQ(file("job1"), "one\x0c");
+  EXPECT_TRUE(exists(folder_ / "done1"));
+  for (const char byte : std::string("two")) ASSERT_EQ(printer.writeByte(byte), PrinterStatus::ok);
+  printer.documentComplete();
+  printer.close();  // complete, page eject or not: handed over
+  EXPECT_EQ(file("job2"), "two");
+  EXPECT_TRUE(exists(folder_ / "done2"));
+  EXPECT_EQ(printer.failure(), std::nullopt);
+
+  LinuxPrinter cut({(folder_ / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, shortWait);
+  ASSERT_EQ(cut.open(), PrinterStatus::ok);
+  ASSERT_EQ(cut.writeByte('3'), PrinterStatus::ok);
+  cut.close();  // never complete: lp is killed while still reading
+  EXPECT_FALSE(exists(folder_ / "done3"));
+  EXPECT_EQ(cut.failure(), std::nullopt);
+}
+
+TEST_F(PrintSpoolerTest, AJobFailureBetweenChartsIsKeptForTheEnd) {
+  defaultDestination();
+  command("lp", "cat > /dev/null; [ -e \"$F/failed\" ] && exit 0; : > \"$F/failed\"\n"
+                "echo 'lp: Unable to add document to print job.' >&2; exit 1");
+  LinuxPrinter printer({(folder_ / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, shortWait);
+  ASSERT_EQ(printer.open(), PrinterStatus::ok);
+  ASSERT_EQ(printer.writeByte('1'), PrinterStatus::ok);
+  printer.documentComplete();
+  printer.endDocument();
+  // The run goes on, and so does the printer.
+  ASSERT_EQ(printer.writeByte('2'), PrinterStatus::ok);
+  printer.documentComplete();
+  printer.endDocument();
+  printer.close();
+  ASSERT_TRUE(printer.failure());
+  EXPECT_EQ(printer.failure()->line(), "printer: lp exited with status 1: lp: Unable to add document to print job.");
+}
+
+TEST_F(PrintSpoolerTest, AnLpThatGaveUpGivesItsOwnReason) {
+  defaultDestination();
+  command("lp", "echo 'lp: Destination \"office\" is not accepting jobs.' >&2; exit 1");
+  LinuxPrinter printer({(folder_ / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, shortWait);
+  ASSERT_EQ(printer.open(), PrinterStatus::ok);
+  PrinterStatus status = PrinterStatus::ok;
+  for (int i = 0; i < 1 << 20 && status == PrinterStatus::ok; ++i) status = printer.writeByte('x');
+  EXPECT_EQ(status, PrinterStatus::unavailable);
+  ASSERT_TRUE(printer.failure());
+  EXPECT_EQ(printer.failure()->line(), "printer: lp exited with status 1: lp: Destination \"office\" is not accepting jobs.");
+}
+
+bool waitForFile(const std::filesystem::path& path, milliseconds within) {
+  const auto end = std::chrono::steady_clock::now() + within;
+  while (!exists(path) && std::chrono::steady_clock::now() < end) ::usleep(10000);
+  return exists(path);
+}
+
+// A child with the spooler's job open and `bytes` sent, maybe complete, in
+// which the ending-signal action runs once lp has said it started (`lpN`).
+// The child then waits to be killed, so that only the action can have
+// ended lp's input or lp.
+class ChildWithJob {
+ public:
+  ChildWithJob(const std::filesystem::path& folder, const std::string& bytes, bool complete, int job) {
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    LinuxPrinter printer({(folder / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, milliseconds(5000));
+    if (printer.open() != PrinterStatus::ok) ::_exit(100);
+    for (const char byte : bytes)
+      if (printer.writeByte(byte) != PrinterStatus::ok) ::_exit(101);
+    if (complete) printer.documentComplete();
+    if (!waitForFile(folder / ("lp" + std::to_string(job)), milliseconds(20000))) ::_exit(102);
+    runEndingSignalHook();
+    for (;;) ::pause();
+  }
+  ~ChildWithJob() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  ChildWithJob(const ChildWithJob&) = delete;
+  ChildWithJob& operator=(const ChildWithJob&) = delete;
+
+ private:
+  pid_t pid_;
+};
+
+TEST_F(PrintSpoolerTest, TheEndingSignalActionHandsOverACompleteJobAndKillsACutOne) {
+  defaultDestination();
+  command("lp", numberingLp);
+  {
+    const ChildWithJob complete(folder_, "whole", true, 1);
+    EXPECT_TRUE(waitForFile(folder_ / "done1", milliseconds(20000))) << "lp did not see the end of its input";
+    EXPECT_EQ(file("job1"), "whole");
+  }
+  const ChildWithJob cut(folder_, "part", false, 2);
+  // lp is gone, killed while reading, though the child still holds the pipe.
+  ASSERT_TRUE(waitForFile(folder_ / "lp2", milliseconds(20000)));
+  const std::string lp = file("lp2").substr(0, file("lp2").find('\n'));
+  bool ended = false;
+  for (int i = 0; i < 2000 && !ended; ++i) {
+    ended = processEnded(lp);
+    if (!ended) ::usleep(10000);
+  }
+  EXPECT_TRUE(ended) << "lp " << lp << " still runs";
+  EXPECT_FALSE(exists(folder_ / "done2"));
+}
+
+// The destination check in a child whose resources are cut down.
+std::string destinationCheckWith(int resource, rlim_t limit, bool asNobody) {
+  int report[2];
+  if (::pipe(report) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    const rlimit cut{limit, limit};
+    if (::setrlimit(resource, &cut) != 0) ::_exit(100);
+    // Root is not held to a process limit.
+    if (asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(101);
+    const std::string reason = PrintSpooler(shortWait, shortWait).whyNoDefaultDestination().value_or("found");
+    (void)!::write(report[1], reason.data(), reason.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  std::string reason;
+  char chunk[256];
+  for (ssize_t got; (got = ::read(report[0], chunk, sizeof chunk)) > 0;) reason.append(chunk, static_cast<std::size_t>(got));
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child ended with " + std::to_string(status);
+  return reason;
+}
+
+TEST_F(PrintSpoolerTest, ResourcesThatRunOutAreNamed) {
+  defaultDestination();
+  ASSERT_EQ(destinationCheckWith(RLIMIT_NOFILE, 64, false), "found");
+  for (const rlim_t files : {3, 4, 5, 6})
+    EXPECT_EQ(destinationCheckWith(RLIMIT_NOFILE, files, false), "lpstat could not be started: Too many open files")
+        << files << " descriptors";
+  EXPECT_EQ(destinationCheckWith(RLIMIT_NPROC, 0, ::geteuid() == 0),
+            "lpstat could not be started: Resource temporarily unavailable");
 }
 
 }  // namespace

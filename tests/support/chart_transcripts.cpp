@@ -83,4 +83,14 @@ std::vector<std::string> dallasScreenRows() {
 
 std::vector<std::string> dallasPrinterRows() { return rows("    *** Satellite Not Visible at this Location ***", 4); }
 
+std::string dallasPrintedChart() {
+  const std::string rule = std::string(70, '-') + "\r\n";
+  return "              Satellite Aiming Chart for Dallas\r\n"
+         "              Latitude  32.00 Longitude  97.00\r\n" +
+         rule +
+         "Satellite     Assigned       Azimuth        Azimuth        Elevation\r\n"
+         "               Orbit          True          Magnetic\r\n" +
+         rule + crlfLines(dallasPrinterRows());
+}
+
 }  // namespace tavir::testing

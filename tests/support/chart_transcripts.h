@@ -17,5 +17,7 @@ std::string crlfLines(const std::vector<std::string>& texts);
 // ends: the screen form, or the printer form.
 std::vector<std::string> dallasScreenRows();
 std::vector<std::string> dallasPrinterRows();
+// That chart as the printer gets it, heading and rows, up to its page eject.
+std::string dallasPrintedChart();
 
 }  // namespace tavir::testing
