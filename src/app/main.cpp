@@ -52,7 +52,7 @@ int main(int argc, char**) {
   }
   // On the heap: the gathered standard output and the other buffers the
   // platform holds would fill a small stack.
-  const auto platform = std::make_unique<tavir::platform::LinuxPlatform>();
+  const auto platform = std::make_unique<tavir::platform::LinuxPlatform>(tavir::app::printJobTitle);
   if (const auto& refusal = platform->sizeRefusal()) {
     tavir::platform::writeErrorLine(*refusal);
     return refusedStatus;

@@ -24,7 +24,8 @@ int openDisplay(bool& owned) {
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform() : printer_({"/dev/lp0", "/dev/usb/lp0"}, LinuxPrinter::Fallback::printSpooler) {
+LinuxPlatform::LinuxPlatform(std::string printJobTitle)
+    : printer_({"/dev/lp0", "/dev/usb/lp0"}, LinuxPrinter::SpoolerFallback{std::move(printJobTitle)}) {
   const bool keyboardIsTerminal = ::isatty(STDIN_FILENO) == 1;
   // With both standard streams redirected the terminal is never opened,
   // changed or written to: the display lives in memory only.

@@ -25,9 +25,12 @@ namespace tavir::platform {
 // a size that cannot be read counts as 80x24. The first drawing moves what
 // the terminal showed into its scrollback. A resize, or a continue after a
 // stop, repaints the whole display from the model.
+//
+// The printer is the first of /dev/lp0 and /dev/usb/lp0 that exists, else
+// the print spooler, whose jobs carry `printJobTitle`.
 class LinuxPlatform {
  public:
-  LinuxPlatform();
+  explicit LinuxPlatform(std::string printJobTitle);
   ~LinuxPlatform();
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;

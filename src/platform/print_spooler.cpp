@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 
 #include "platform/ending_signal_hook.h"
 
@@ -16,8 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view destinationLead = "system default destination:";
-constexpr std::string_view noDestination = "no default print destination";
 // An lp that stopped reading is about to end; its reason is waited for this long at most.
 constexpr std::chrono::milliseconds stoppedLpWait{2000};
 
@@ -50,8 +47,9 @@ void closeJobInput(int fd) {
 
 }  // namespace
 
-PrintSpooler::PrintSpooler(std::chrono::milliseconds byteDeadline, std::chrono::milliseconds finishWait)
-    : byteDeadline_(byteDeadline), finishWait_(finishWait) {}
+PrintSpooler::PrintSpooler(std::string jobTitle, std::chrono::milliseconds byteDeadline,
+                           std::chrono::milliseconds finishWait)
+    : jobTitle_(std::move(jobTitle)), byteDeadline_(byteDeadline), finishWait_(finishWait) {}
 
 PrintSpooler::~PrintSpooler() {
   if (complete_) {
@@ -61,30 +59,9 @@ PrintSpooler::~PrintSpooler() {
   }
 }
 
-std::optional<std::string> PrintSpooler::whyNoDefaultDestination() const {
-  int startError = 0;
-  const std::optional<CommandEnd> end = runCommand({"lpstat", "-d"}, finishWait_, startError);
-  if (!end) {
-    // No lpstat: no spooler, so no destination either.
-    if (startError == ENOENT) return std::string(noDestination);
-    return "lpstat could not be started: " + errnoText(startError);
-  }
-  if (end->kind == CommandEnd::Kind::timedOut) return "lpstat did not answer within " + describeWait(finishWait_);
-  if (!end->succeeded()) return describeCommandEnd("lpstat", *end);
-  const std::string& answer = end->output;
-  for (std::size_t lineStart = 0; lineStart < answer.size();) {
-    if (std::string_view(answer).substr(lineStart).starts_with(destinationLead)) return std::nullopt;
-    const std::size_t lineEnd = answer.find('\n', lineStart);
-    if (lineEnd == std::string::npos) break;
-    lineStart = lineEnd + 1;
-  }
-  return std::string(noDestination);
-}
-
 std::optional<std::string> PrintSpooler::start() {
   if (started()) return std::nullopt;
-  const int error = lp_.start({"lp", "-s", "-t", "Satellite Aiming Chart"}, RunningCommand::Input::pipe,
-                              RunningCommand::Output::discard);
+  const int error = lp_.start({"lp", "-s", "-t", jobTitle_}, RunningCommand::Input::pipe, RunningCommand::Output::discard);
   if (error != 0) return "lp could not be started: " + errnoText(error);
   pipeFd_ = lp_.takeInput();
   // Each byte is waited for against its own deadline, not blocked on.

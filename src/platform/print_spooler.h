@@ -23,22 +23,16 @@ namespace tavir::platform {
 // program has gone. At most one job is open at a time.
 class PrintSpooler {
  public:
-  // `byteDeadline` bounds each byte's write to the pipe; `finishWait`
-  // bounds lpstat's answer and lp's work once its input is closed.
-  PrintSpooler(std::chrono::milliseconds byteDeadline, std::chrono::milliseconds finishWait);
+  // Each job is titled `jobTitle`. `byteDeadline` bounds each byte's write
+  // to the pipe; `finishWait` bounds lp's work once its input is closed.
+  PrintSpooler(std::string jobTitle, std::chrono::milliseconds byteDeadline, std::chrono::milliseconds finishWait);
   // A job still open is ended as close() would: handed over if complete,
   // else abandoned.
   ~PrintSpooler();
   PrintSpooler(const PrintSpooler&) = delete;
   PrintSpooler& operator=(const PrintSpooler&) = delete;
 
-  // Empty when `lpstat -d` names a default destination. Otherwise why not:
-  // "no default print destination" (also when there is no lpstat), or the
-  // reason lpstat could not tell ("lpstat could not be started: Resource
-  // temporarily unavailable", "lpstat exited with status 1: ...").
-  std::optional<std::string> whyNoDefaultDestination() const;
-
-  // Starts a job: `lp -s -t "Satellite Aiming Chart"`, its input a pipe, its
+  // Starts a job: `lp -s -t <job title>`, its input a pipe, its
   // output /dev/null, its standard error kept for the reason of a failure.
   // Gives the reason when it cannot be started.
   std::optional<std::string> start();
@@ -63,6 +57,7 @@ class PrintSpooler {
  private:
   void endJob();
 
+  std::string jobTitle_;
   std::chrono::milliseconds byteDeadline_;
   std::chrono::milliseconds finishWait_;
   RunningCommand lp_;

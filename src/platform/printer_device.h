@@ -18,7 +18,12 @@ enum class PrinterStatus {
 // The line printer, written one byte at a time.
 class PrinterDevice {
  public:
+  PrinterDevice() = default;
   virtual ~PrinterDevice() = default;
+  // One connection to the printer: never copied.
+  PrinterDevice(const PrinterDevice&) = delete;
+  PrinterDevice& operator=(const PrinterDevice&) = delete;
+
   virtual PrinterStatus open() = 0;
   // One byte, handed to the system at once.
   virtual PrinterStatus writeByte(std::uint8_t byte) = 0;

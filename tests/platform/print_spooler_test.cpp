@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/default_destination.h"
 #include "platform/ending_signal_hook.h"
 #include "platform/linux_printer.h"
 
@@ -26,6 +27,8 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr milliseconds shortWait{400};
+const std::string jobTitle = "Satellite Aiming Chart";
+const LinuxPrinter::SpoolerFallback spoolerFallback{jobTitle};
 
 std::string readAll(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -103,8 +106,7 @@ TEST_F(PrintSpoolerTest, TheDefaultDestinationComesFromLpstat) {
   for (const auto& c : cases) {
     std::filesystem::remove(folder_ / "lpstat");
     if (*c.lpstat) command("lpstat", c.lpstat);
-    PrintSpooler spooler(shortWait, shortWait);
-    EXPECT_EQ(spooler.whyNoDefaultDestination(), c.reason) << c.lpstat;
+    EXPECT_EQ(whyNoDefaultDestination(shortWait), c.reason) << c.lpstat;
   }
 }
 
@@ -115,8 +117,7 @@ TEST_F(PrintSpoolerTest, LpstatAnswersUntranslated) {
   ::setenv("LC_ALL", "de_DE.UTF-8", 1);
   ::setenv("LANGUAGE", "de", 1);
   ::setenv("KEPT", "yes", 1);
-  PrintSpooler spooler(shortWait, shortWait);
-  EXPECT_EQ(spooler.whyNoDefaultDestination(), std::nullopt);
+  EXPECT_EQ(whyNoDefaultDestination(shortWait), std::nullopt);
   ::unsetenv("LC_ALL");
   ::unsetenv("LANGUAGE");
   ::unsetenv("KEPT");
@@ -124,15 +125,14 @@ TEST_F(PrintSpoolerTest, LpstatAnswersUntranslated) {
 
 TEST_F(PrintSpoolerTest, ASilentLpstatIsGivenUpOnInTime) {
   command("lpstat", "sleep 30");
-  PrintSpooler spooler(shortWait, shortWait);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(spooler.whyNoDefaultDestination(), "lpstat did not answer within 400 milliseconds");
+  EXPECT_EQ(whyNoDefaultDestination(shortWait), "lpstat did not answer within 400 milliseconds");
   EXPECT_LT(std::chrono::steady_clock::now() - start, shortWait + milliseconds(1500));
 }
 
 TEST_F(PrintSpoolerTest, EveryByteReachesLpUnchangedAndTheJobIsHandedOver) {
   recordingLp();
-  PrintSpooler spooler(shortWait, milliseconds(5000));
+  PrintSpooler spooler(jobTitle, shortWait, milliseconds(5000));
   ASSERT_EQ(spooler.start(), std::nullopt);
   ASSERT_TRUE(spooler.started());
   std::string bytes;
@@ -170,7 +170,7 @@ TEST_F(PrintSpoolerTest, HowLpEndsDecidesTheJob) {
   };
   for (const auto& c : cases) {
     recordingLp(c.ending);
-    PrintSpooler spooler(shortWait, shortWait);
+    PrintSpooler spooler(jobTitle, shortWait, shortWait);
     ASSERT_EQ(spooler.start(), std::nullopt);
     ASSERT_EQ(spooler.writeByte('x').kind, ByteWrite::Kind::written);
     const auto start = std::chrono::steady_clock::now();
@@ -185,19 +185,19 @@ TEST_F(PrintSpoolerTest, LpIsWaitedForEvenWhenChildrenWereIgnored) {
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGCHLD, &ignore, &saved);
   recordingLp("exit 1");
-  PrintSpooler spooler(shortWait, shortWait);
+  PrintSpooler spooler(jobTitle, shortWait, shortWait);
   ASSERT_EQ(spooler.start(), std::nullopt);
   EXPECT_EQ(spooler.finish(), "lp exited with status 1");
   ::sigaction(SIGCHLD, &saved, nullptr);
 }
 
 TEST_F(PrintSpoolerTest, AnLpThatCannotStartOrStopsReadingFails) {
-  PrintSpooler missing(shortWait, shortWait);
+  PrintSpooler missing(jobTitle, shortWait, shortWait);
   EXPECT_EQ(missing.start(), "lp could not be started: No such file or directory");
   EXPECT_FALSE(missing.started());
 
   command("lp", "exit 0");  // takes nothing
-  PrintSpooler spooler(shortWait, shortWait);
+  PrintSpooler spooler(jobTitle, shortWait, shortWait);
   ASSERT_EQ(spooler.start(), std::nullopt);
   ByteWrite result;
   // The pipe takes bytes until lp has gone.
@@ -212,7 +212,7 @@ TEST_F(PrintSpoolerTest, ThePrinterFallsBackToTheSpooler) {
   defaultDestination();
   recordingLp();
   {
-    LinuxPrinter printer({missing}, LinuxPrinter::Fallback::printSpooler, shortWait);
+    LinuxPrinter printer({missing}, spoolerFallback, shortWait);
     ASSERT_EQ(printer.open(), PrinterStatus::ok);
     EXPECT_EQ(printer.chosenPath(), std::nullopt);
     EXPECT_EQ(printer.writeByte('\x0c'), PrinterStatus::ok);
@@ -223,7 +223,7 @@ TEST_F(PrintSpoolerTest, ThePrinterFallsBackToTheSpooler) {
   }
   {
     recordingLp("exit 1");
-    LinuxPrinter printer({missing}, LinuxPrinter::Fallback::printSpooler, shortWait);
+    LinuxPrinter printer({missing}, spoolerFallback, shortWait);
     ASSERT_EQ(printer.open(), PrinterStatus::ok);
     EXPECT_EQ(printer.writeByte('p'), PrinterStatus::ok);
     EXPECT_EQ(printer.failure(), std::nullopt);
@@ -234,7 +234,7 @@ TEST_F(PrintSpoolerTest, ThePrinterFallsBackToTheSpooler) {
   }
   {
     command("lpstat", "echo 'no system default destination'");
-    LinuxPrinter printer({missing, missing + "_too"}, LinuxPrinter::Fallback::printSpooler, shortWait);
+    LinuxPrinter printer({missing, missing + "_too"}, spoolerFallback, shortWait);
     EXPECT_EQ(printer.open(), PrinterStatus::unavailable);
     ASSERT_TRUE(printer.failure());
     EXPECT_EQ(printer.failure()->line(),
@@ -243,7 +243,7 @@ TEST_F(PrintSpoolerTest, ThePrinterFallsBackToTheSpooler) {
   {
     defaultDestination();
     std::filesystem::remove(folder_ / "lp");
-    LinuxPrinter printer({missing}, LinuxPrinter::Fallback::printSpooler, shortWait);
+    LinuxPrinter printer({missing}, spoolerFallback, shortWait);
     EXPECT_EQ(printer.open(), PrinterStatus::unavailable);
     ASSERT_TRUE(printer.failure());
     EXPECT_EQ(printer.failure()->line(), "printer: lp could not be started: No such file or directory");
@@ -253,7 +253,7 @@ TEST_F(PrintSpoolerTest, ThePrinterFallsBackToTheSpooler) {
 TEST_F(PrintSpoolerTest, AnLpThatStopsReadingIsNotReadyInTime) {
   defaultDestination();
   command("lp", "sleep 30");  // never reads: the pipe fills up
-  LinuxPrinter printer({(folder_ / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, shortWait);
+  LinuxPrinter printer({(folder_ / "no_lp0").string()}, spoolerFallback, shortWait);
   ASSERT_EQ(printer.open(), PrinterStatus::ok);
   PrinterStatus status = PrinterStatus::ok;
   int taken = 0;
@@ -292,7 +292,7 @@ bool processEnded(const std::string& pid) {
 TEST_F(PrintSpoolerTest, EachDocumentIsAJobOfItsOwnAndACutOneIsNeverHandedOver) {
   defaultDestination();
   command("lp", numberingLp);
-  LinuxPrinter printer({(folder_ / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, shortWait);
+  LinuxPrinter printer({(folder_ / "no_lp0").string()}, spoolerFallback, shortWait);
   ASSERT_EQ(printer.open(), PrinterStatus::ok);
   for (const char byte : std::string("one\x0c")) ASSERT_EQ(printer.writeByte(byte), PrinterStatus::ok);
   printer.documentComplete();
@@ -306,7 +306,7 @@ TEST_F(PrintSpoolerTest, EachDocumentIsAJobOfItsOwnAndACutOneIsNeverHandedOver) 
   EXPECT_TRUE(exists(folder_ / "done2"));
   EXPECT_EQ(printer.failure(), std::nullopt);
 
-  LinuxPrinter cut({(folder_ / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, shortWait);
+  LinuxPrinter cut({(folder_ / "no_lp0").string()}, spoolerFallback, shortWait);
   ASSERT_EQ(cut.open(), PrinterStatus::ok);
   ASSERT_EQ(cut.writeByte('3'), PrinterStatus::ok);
   cut.close();  // never complete: lp is killed while still reading
@@ -318,7 +318,7 @@ TEST_F(PrintSpoolerTest, AJobFailureBetweenChartsIsKeptForTheEnd) {
   defaultDestination();
   command("lp", "cat > /dev/null; [ -e \"$F/failed\" ] && exit 0; : > \"$F/failed\"\n"
                 "echo 'lp: Unable to add document to print job.' >&2; exit 1");
-  LinuxPrinter printer({(folder_ / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, shortWait);
+  LinuxPrinter printer({(folder_ / "no_lp0").string()}, spoolerFallback, shortWait);
   ASSERT_EQ(printer.open(), PrinterStatus::ok);
   ASSERT_EQ(printer.writeByte('1'), PrinterStatus::ok);
   printer.documentComplete();
@@ -335,7 +335,7 @@ TEST_F(PrintSpoolerTest, AJobFailureBetweenChartsIsKeptForTheEnd) {
 TEST_F(PrintSpoolerTest, AnLpThatGaveUpGivesItsOwnReason) {
   defaultDestination();
   command("lp", "echo 'lp: Destination \"office\" is not accepting jobs.' >&2; exit 1");
-  LinuxPrinter printer({(folder_ / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, shortWait);
+  LinuxPrinter printer({(folder_ / "no_lp0").string()}, spoolerFallback, shortWait);
   ASSERT_EQ(printer.open(), PrinterStatus::ok);
   PrinterStatus status = PrinterStatus::ok;
   for (int i = 0; i < 1 << 20 && status == PrinterStatus::ok; ++i) status = printer.writeByte('x');
@@ -359,7 +359,7 @@ class ChildWithJob {
   ChildWithJob(const std::filesystem::path& folder, const std::string& bytes, bool complete, int job) {
     pid_ = ::fork();
     if (pid_ != 0) return;
-    LinuxPrinter printer({(folder / "no_lp0").string()}, LinuxPrinter::Fallback::printSpooler, milliseconds(5000));
+    LinuxPrinter printer({(folder / "no_lp0").string()}, spoolerFallback, milliseconds(5000));
     if (printer.open() != PrinterStatus::ok) ::_exit(100);
     for (const char byte : bytes)
       if (printer.writeByte(byte) != PrinterStatus::ok) ::_exit(101);
@@ -411,7 +411,7 @@ std::string destinationCheckWith(int resource, rlim_t limit, bool asNobody) {
     if (::setrlimit(resource, &cut) != 0) ::_exit(100);
     // Root is not held to a process limit.
     if (asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(101);
-    const std::string reason = PrintSpooler(shortWait, shortWait).whyNoDefaultDestination().value_or("found");
+    const std::string reason = whyNoDefaultDestination(shortWait).value_or("found");
     (void)!::write(report[1], reason.data(), reason.size());
     ::_exit(0);
   }
