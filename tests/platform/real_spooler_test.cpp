@@ -230,8 +230,9 @@ TEST_F(RealSpooler, AChartCutOffByASignalPrintsNothing) {
         size = now;
       }
       ::close(pipe);
-      if (size >= dallasPrintedChart().size()) {
-        // The chart was whole already: its lp goes unprinted, and again.
+      if (size == 0 || size >= dallasPrintedChart().size()) {
+        // Stopped before its first byte, or once the chart was whole: not a
+        // cut chart. Its lp goes unprinted, and again.
         ::kill(-std::stoi(readFile(lpFile)), SIGKILL);
         continue;
       }
