@@ -364,10 +364,12 @@ void uninstallHandlers() {
 // a signal that reaches one of them while exit() runs is harmless:
 // - the give-back has run (`live` is false), so the terminal is not touched
 //   again; each handler's give-back is one atomic exchange that finds it done;
-// - the ending-signal action is async-signal-safe and idempotent: the run's
-//   output has gone out in full, so the gathered standard output has nothing
-//   left to write, and its state lives in objects that exit() never destroys
-//   (the platform is held past exit, the handlers' state is static and
+// - the ending-signal action is async-signal-safe and finds its work done:
+//   the run's output has gone out in full, so the gathered standard output
+//   has nothing left to write, and the print job was closed before the run
+//   ended (whatever the action does for the printer must likewise do nothing
+//   for a closed job). Its state lives in objects that exit() never destroys
+//   (the platform is held past exit; the handlers' state is static and
 //   trivially destructible);
 // - a request signal then ends the process by its default action, a fault
 //   goes on to the handler from before the session, as without the handler;
