@@ -22,7 +22,7 @@ tavir::platform::LinuxPlatform* runPlatform = nullptr;
 // process ends here, without unwinding: the terminal is given back, the
 // failing devices are named on standard error, then the status.
 [[noreturn]] void endProcess(const tavir::platform::RunOutcome& outcome) {
-  runPlatform->close();
+  runPlatform->closeForExit();
   if (outcome.standardOutputError != 0)
     tavir::platform::writeErrorLine(
         tavir::platform::DeviceFailure{"standard output", std::strerror(outcome.standardOutputError)}.line());

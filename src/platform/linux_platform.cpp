@@ -26,10 +26,11 @@ int openDisplay(bool& owned) {
 
 LinuxPlatform::LinuxPlatform(std::string printJobTitle)
     : printer_({"/dev/lp0", "/dev/usb/lp0"}, LinuxPrinter::SpoolerFallback{std::move(printJobTitle)}) {
-  const bool keyboardIsTerminal = ::isatty(STDIN_FILENO) == 1;
+  // The streams have asked already whether each is a terminal.
+  const bool keyboardIsTerminal = streams_.inputIsConsole();
   // With both standard streams redirected the terminal is never opened,
   // changed or written to: the display lives in memory only.
-  const bool usesTerminal = keyboardIsTerminal || ::isatty(STDOUT_FILENO) == 1;
+  const bool usesTerminal = keyboardIsTerminal || streams_.outputIsConsole();
   if (usesTerminal) displayFd_ = openDisplay(ownsDisplayFd_);
 
   TerminalSize size = minimumSize;
@@ -47,8 +48,8 @@ LinuxPlatform::LinuxPlatform(std::string printJobTitle)
   // the display's, so that stray typing does not echo into the drawing.
   const int keyboardFd = keyboardIsTerminal ? STDIN_FILENO : -1;
   const int rawFd = keyboardFd >= 0 ? keyboardFd : displayFd_;
-  // The handlers are installed even when no terminal is used: an ending
-  // signal must still run the ending-signal action.
+  // The ending-signal handlers are installed even when no terminal is used:
+  // an ending signal must still run the ending-signal action.
   session_ = std::make_unique<TerminalSession>(rawFd, displayFd_);
   session_->begin();
   // Only now, with the size accepted and the terminal taken in the foreground
@@ -75,7 +76,11 @@ void LinuxPlatform::serviceTerminal() {
   renderer_->repaint(terminalSize(displayFd_).value_or(TerminalSize{display_->width(), display_->height()}));
 }
 
-void LinuxPlatform::close() {
+void LinuxPlatform::close() { close(false); }
+
+void LinuxPlatform::closeForExit() { close(true); }
+
+void LinuxPlatform::close(bool processExits) {
   if (closed_) return;
   closed_ = true;
   // The renderer's last burst carries the give-back sequence.
@@ -87,7 +92,11 @@ void LinuxPlatform::close() {
     // to give back.
     renderer_->flush();
   }
-  if (session_) session_->restore(!givenBack);
+  if (session_ && processExits) {
+    session_->restoreForExit(!givenBack);
+  } else if (session_) {
+    session_->restore(!givenBack);
+  }
   if (ownsDisplayFd_) {
     ::close(displayFd_);
     ownsDisplayFd_ = false;

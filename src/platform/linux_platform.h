@@ -45,8 +45,13 @@ class LinuxPlatform {
 
   // Gives the terminal back as it was; safe to repeat.
   void close();
+  // As close(), for a process that exits right after: leaves in place the
+  // signal handlers whose work is the default action from now on
+  // (TerminalSession::restoreForExit).
+  void closeForExit();
 
  private:
+  void close(bool processExits);
   // Takes the session's events; repaints after a resize or a continue.
   void serviceTerminal();
 

@@ -17,12 +17,15 @@ bool ours = false;
 
 void useSignalStack() {
   if (ours) return;
-  stack_t current{};
-  if (::sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
   stack_t stack{};
   stack.ss_sp = signalStack;
   stack.ss_size = signalStackSize;
-  ours = ::sigaltstack(&stack, nullptr) == 0;
+  stack_t before{};
+  // One call in the usual case, where there was none: the stack before comes
+  // back with the change. One that was there is put back at once.
+  if (::sigaltstack(&stack, &before) != 0) return;
+  ours = before.ss_flags & SS_DISABLE;
+  if (!ours) ::sigaltstack(&before, nullptr);
 }
 
 void leaveSignalStack() {

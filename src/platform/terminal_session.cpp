@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "platform/ending_signal_hook.h"
 #include "platform/fd_io.h"
@@ -40,6 +41,11 @@ bool sessionInstalled = false;
 bool rawModeSet = false;
 // The session's descriptor is a terminal, and was the controlling one at begin.
 bool sessionHasTerminal = false;
+// The session has a terminal to look after: its settings, or a display to
+// send the give-back bytes to. Without one (both standard streams
+// redirected) only the ending signals, the faults, SIGPIPE and SIGXFSZ are
+// taken, and there is no wake pipe.
+bool sessionWithTerminal = false;
 bool terminalWasControlling = false;
 int sessionTerminalFd = -1;
 int sessionDisplayFd = -1;
@@ -91,6 +97,8 @@ void wakeMainFlow() {
 // the process.
 void giveTerminalBack(std::string_view sequence, bool discardTypedAhead) {
   if (!live.exchange(false)) return;
+  // No terminal to give back: not even the foreground is asked for.
+  if (!rawModeSet && sessionDisplayFd < 0) return;
   // Stopped from outside and ended before the continue was seen: the
   // terminal is the job's that has the foreground now.
   if (anotherJobsTerminal()) return;
@@ -237,8 +245,12 @@ termios rawFrom(termios settings) {
   return settings;
 }
 
+// SIGRTMIN and SIGRTMAX are calls into the C library: asked once.
+const int firstRealTimeSignal = SIGRTMIN;
+const int lastRealTimeSignal = SIGRTMAX;
+
 bool isRequestSignal(int signal) {
-  if (signal >= SIGRTMIN && signal <= SIGRTMAX) return true;
+  if (signal >= firstRealTimeSignal && signal <= lastRealTimeSignal) return true;
   for (const int request : requestSignals)
     if (request == signal) return true;
   return false;
@@ -289,7 +301,9 @@ void install(int signal, Role role) {
     case Role::ignore: handler.sa_handler = SIG_IGN; break;
     case Role::untouched: return;
   }
-  ::sigaction(signal, &handler, &saved[signal]);
+  // A handler left in place at an earlier end of a session still holds the
+  // action from before that session.
+  ::sigaction(signal, &handler, roles[signal] == Role::untouched ? &saved[signal] : nullptr);
   roles[signal] = role;
 }
 
@@ -311,25 +325,63 @@ void installHandlers() {
   useSignalStack();
   for (int signal = 1; signal < _NSIG; ++signal)
     if (isRequestSignal(signal)) installUnlessIgnored(signal, Role::request);
+  // A fault still runs the ending-signal action, with or without a terminal.
   for (const int signal : faultSignals) install(signal, Role::fault);
+  install(SIGPIPE, Role::ignore);
+  install(SIGXFSZ, Role::ignore);
+  // Without a terminal the stop and wake handlers would do what the default
+  // actions do: stop (the ending signals are not blocked outside a begin or
+  // restore, so one sent while stopped ends the run on the continue all the
+  // same), and nothing at a continue or a resize, as no key wait polls a
+  // wake pipe. The terminate handler only gives the terminal back.
+  if (!sessionWithTerminal) return;
   // The stop signals are not blocked meanwhile: look before taking them.
   for (const int signal : stopSignals)
     if (!wasIgnored(handlerOf(signal))) install(signal, Role::stop);
   for (const int signal : wakeSignals) install(signal, Role::wake);
-  install(SIGPIPE, Role::ignore);
-  install(SIGXFSZ, Role::ignore);
   savedTerminate = std::set_terminate(onTerminate);
   if (!atExitRegistered) atExitRegistered = std::atexit(onExit) == 0;
 }
 
+void putBack(int signal) {
+  if (roles[signal] == Role::untouched) return;
+  ::sigaction(signal, &saved[signal], nullptr);
+  roles[signal] = Role::untouched;
+}
+
 void uninstallHandlers() {
-  for (int signal = 1; signal < _NSIG; ++signal) {
-    if (roles[signal] == Role::untouched) continue;
-    ::sigaction(signal, &saved[signal], nullptr);
-    roles[signal] = Role::untouched;
-  }
-  std::set_terminate(savedTerminate);
+  for (int signal = 1; signal < _NSIG; ++signal) putBack(signal);
+  if (sessionWithTerminal) std::set_terminate(savedTerminate);
   leaveSignalStack();
+}
+
+// At the end of the process only the dispositions whose handler would still
+// act differently from the default are put back: SIGPIPE and SIGXFSZ, which
+// kill a process writing its last words to a closed output, and the stop
+// signals, whose handler could, once continued, end the process as a hang-up
+// instead of letting it exit with its status. The others stay, together with
+// the alternate stack they run on (static, so it outlives every handler), and
+// a signal that reaches one of them while exit() runs is harmless:
+// - the give-back has run (`live` is false), so the terminal is not touched
+//   again; each handler's give-back is one atomic exchange that finds it done;
+// - the ending-signal action is async-signal-safe and finds its work done:
+//   the run's output has gone out in full, so the gathered standard output
+//   has nothing left to write, and the print job was closed before the run
+//   ended (whatever the action does for the printer must likewise do nothing
+//   for a closed job). Its state lives in objects that exit() never destroys
+//   (the platform is held past exit; the handlers' state is static and
+//   trivially destructible);
+// - a request signal then ends the process by its default action, a fault
+//   goes on to the handler from before the session, as without the handler;
+// - a resize or a continue only raises a flag nobody reads, and writes to no
+//   wake pipe, as it is closed (-1) by then; SA_RESTART keeps the exit path's
+//   system calls from failing with EINTR.
+// Saves about 50 system calls at every end.
+void uninstallHandlersForExit() {
+  for (const int signal : stopSignals) putBack(signal);
+  putBack(SIGPIPE);
+  putBack(SIGXFSZ);
+  if (sessionWithTerminal) std::set_terminate(savedTerminate);
 }
 
 void openWakePipe() {
@@ -412,10 +464,11 @@ int TerminalSession::begin() {
   sessionTerminalFd = terminalFd_;
   sessionDisplayFd = displayFd_;
   sessionHasTerminal = result == 0;
+  sessionWithTerminal = sessionHasTerminal || displayFd_ >= 0;
   terminalWasControlling = result == 0 && ::tcgetpgrp(terminalFd_) >= 0;
   originalSettings = original;
   rawSettings = rawFrom(original);
-  openWakePipe();
+  if (sessionWithTerminal) openWakePipe();
   installHandlers();
   sessionInstalled = true;
   installed_ = true;
@@ -448,10 +501,30 @@ bool TerminalSession::takeEvents() {
 
 void TerminalSession::restore(bool writeGiveBack) {
   if (!installed_) return;
-  HandledSignalsBlocked blocked;
-  giveTerminalBack(writeGiveBack ? terminalGiveBackSequence : std::string_view{}, false);
-  uninstallHandlers();
-  closeWakePipe();
+  {
+    HandledSignalsBlocked blocked;
+    giveTerminalBack(writeGiveBack ? terminalGiveBackSequence : std::string_view{}, false);
+    uninstallHandlers();
+    closeWakePipe();
+  }
+  ended();
+}
+
+void TerminalSession::restoreForExit(bool writeGiveBack) {
+  if (!installed_) return;
+  {
+    // With nothing to give back and no wake pipe, no handler can cut into
+    // anything here.
+    std::optional<HandledSignalsBlocked> blocked;
+    if (sessionWithTerminal) blocked.emplace();
+    giveTerminalBack(writeGiveBack ? terminalGiveBackSequence : std::string_view{}, false);
+    uninstallHandlersForExit();
+    closeWakePipe();
+  }
+  ended();
+}
+
+void TerminalSession::ended() {
   rawModeSet = false;
   suspended.store(false);
   sessionInstalled = false;

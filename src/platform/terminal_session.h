@@ -24,6 +24,10 @@ namespace tavir::platform {
 // output or a file grown too big fails the write instead of killing the
 // process mid-drawing.
 //
+// A session without a terminal (no terminal settings to change and no
+// display) takes only the ending signals, the faults, SIGPIPE and SIGXFSZ,
+// and makes no wake pipe.
+//
 // Job control: SIGTSTP, SIGTTIN and SIGTTOU give the terminal back (writing
 // nothing while in the background, nothing at all when the terminal was not
 // taken yet) and stop the process. Continued in the foreground, the main flow
@@ -64,6 +68,12 @@ class TerminalSession {
   // own last burst) and gives back the signal dispositions and terminate
   // handler. Safe to call more than once, and without begin().
   void restore(bool writeGiveBack = true);
+  // As restore(), for a process that exits right after: the dispositions of
+  // SIGPIPE, SIGXFSZ and the stop signals are given back; the other handlers,
+  // whose work is the default action from now on, and the alternate stack
+  // stay in place. A later begin() still gives back, at its restore, the
+  // dispositions from before the first session.
+  void restoreForExit(bool writeGiveBack = true);
 
   bool active() const { return installed_; }
   bool rawModeOn() const;
@@ -81,6 +91,8 @@ class TerminalSession {
   bool takeEvents();
 
  private:
+  void ended();
+
   int terminalFd_;
   int displayFd_;
   bool installed_ = false;

@@ -429,5 +429,119 @@ TEST(TerminalSessionStop, ATerminalGoneWhileStoppedEndsTheRunAsAHangUpWhereSighu
   for (const int fd : {report[0], report[1], hungUp[0], hungUp[1], hook[0], hook[1]}) ::close(fd);
 }
 
+// The lowest free descriptor number: a pipe made and not closed raises it.
+int lowestFreeDescriptor() {
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(fd);
+  return fd;
+}
+
+TEST(TerminalSessionWithoutTerminal, TakesOnlyTheEndingSignalsAndMakesNoWakePipe) {
+  const int freeBefore = lowestFreeDescriptor();
+  const int untouched[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH, SIGCONT};
+  void (*before[std::size(untouched)])(int);
+  for (std::size_t i = 0; i < std::size(untouched); ++i) before[i] = dispositionOf(untouched[i]);
+  const auto termBefore = dispositionOf(SIGTERM);
+  {
+    TerminalSession session(-1, -1);
+    EXPECT_EQ(session.begin(), ENOTTY);
+    EXPECT_EQ(session.wakeFd(), -1);
+    EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
+    for (std::size_t i = 0; i < std::size(untouched); ++i) EXPECT_EQ(dispositionOf(untouched[i]), before[i]) << untouched[i];
+    EXPECT_NE(dispositionOf(SIGTERM), termBefore);
+    EXPECT_EQ(dispositionOf(SIGPIPE), SIG_IGN);
+    EXPECT_EQ(dispositionOf(SIGXFSZ), SIG_IGN);
+    EXPECT_FALSE(session.takeEvents());
+  }
+  EXPECT_EQ(dispositionOf(SIGTERM), termBefore);
+}
+
+TEST(TerminalSessionWithoutTerminal, StoppedAnEndingSignalEndsTheRunOnTheContinueWithItsAction) {
+  int hook[2];
+  ASSERT_EQ(::pipe2(hook, O_CLOEXEC | O_NONBLOCK), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setpgid(0, 0);
+    hookFd = hook[1];
+    setEndingSignalHook(markHookRun);
+    TerminalSession session(-1, -1);
+    if (session.begin() != ENOTTY) ::_exit(100);
+    ::raise(SIGTSTP);
+    for (;;) ::pause();
+  }
+  const auto stopped = waitWithin(child, std::chrono::seconds(3), WUNTRACED);
+  if (!stopped || !WIFSTOPPED(*stopped)) killChild(child);
+  ASSERT_TRUE(stopped && WIFSTOPPED(*stopped));
+  EXPECT_EQ(WSTOPSIG(*stopped), SIGTSTP);
+  ::kill(child, SIGTERM);
+  ::kill(child, SIGCONT);
+  const auto ended = waitWithin(child, std::chrono::seconds(3));
+  if (!ended) killChild(child);
+  ASSERT_TRUE(ended);
+  ASSERT_TRUE(WIFSIGNALED(*ended)) << *ended;
+  EXPECT_EQ(WTERMSIG(*ended), SIGTERM);
+  char marks[4];
+  EXPECT_EQ(::read(hook[0], marks, sizeof marks), 1);
+  for (const int fd : hook) ::close(fd);
+}
+
+// The end of a process: restoreForExit gives the terminal back and puts back
+// SIGPIPE, SIGXFSZ and the stop signals; a signal reaching a handler left in
+// place afterwards neither gives the terminal back again nor keeps the
+// process from dying by it.
+TEST(TerminalSessionForExit, LeavesTheHandlersWhoseWorkIsTheDefaultAndTheyAreHarmless) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  const termios original = settingsOf(pty.slave());
+  int hook[2];
+  ASSERT_EQ(::pipe2(hook, O_CLOEXEC | O_NONBLOCK), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    hookFd = hook[1];
+    setEndingSignalHook(markHookRun);
+    const int putBack[] = {SIGPIPE, SIGXFSZ, SIGTSTP, SIGTTIN, SIGTTOU};
+    void (*before[std::size(putBack)])(int);
+    for (std::size_t i = 0; i < std::size(putBack); ++i) before[i] = dispositionOf(putBack[i]);
+    const auto termBefore = dispositionOf(SIGTERM);
+    TerminalSession session(pty.slave(), pty.slave());
+    if (session.begin() != 0) ::_exit(100);
+    session.restoreForExit();
+    if (session.active()) ::_exit(101);
+    for (std::size_t i = 0; i < std::size(putBack); ++i)
+      if (dispositionOf(putBack[i]) != before[i]) ::_exit(110 + static_cast<int>(i));
+    if (dispositionOf(SIGTERM) == termBefore) ::_exit(102);
+    // A resize and a continue find nothing to do.
+    ::raise(SIGWINCH);
+    ::raise(SIGCONT);
+    ::raise(SIGTERM);
+    ::_exit(103);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << (WIFEXITED(status) ? WEXITSTATUS(status) : status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), original));
+  EXPECT_EQ(pty.drain(), std::string(terminalGiveBackSequence));
+  char marks[4];
+  EXPECT_EQ(::read(hook[0], marks, sizeof marks), 1);
+  for (const int fd : hook) ::close(fd);
+}
+
+TEST(TerminalSessionForExit, ALaterSessionStillGivesBackTheDispositionsFromBeforeTheFirst) {
+  const auto termBefore = dispositionOf(SIGTERM);
+  const auto segvBefore = dispositionOf(SIGSEGV);
+  TerminalSession first(-1, -1);
+  first.begin();
+  first.restoreForExit();
+  ASSERT_NE(dispositionOf(SIGTERM), termBefore);
+  TerminalSession second(-1, -1);
+  second.begin();
+  second.restore();
+  EXPECT_EQ(dispositionOf(SIGTERM), termBefore);
+  EXPECT_EQ(dispositionOf(SIGSEGV), segvBefore);
+}
+
 }  // namespace
 }  // namespace tavir::platform
