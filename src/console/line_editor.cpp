@@ -336,6 +336,8 @@ std::string editLine(Console& console) {
   LineEditor editor(console);
   KeySource& keys = console.keySource();
   for (;;) {
+    // Typed characters go in once nothing more is typed ahead; redirected
+    // input always has a key waiting, so there they go in by sixteens.
     if (!keys.keyWaiting()) editor.putPending();
     editor.showCursor();
     const std::optional<Key> key = keys.takeKey();

@@ -43,7 +43,7 @@ void stopRunning(Console& console) { console.termination.running = false; }
     console.flush(Flush::all);
     console.platform.system.pause(keyPromptPause);
     discardWaitingKeys(console);
-    console.platform.keyboard.waitKey();
+    console.keySource().takeKey();
     discardWaitingKeys(console);
     writeSystemConsole(console, lineEnd);
   }
