@@ -267,19 +267,15 @@ class LineEditor {
   }
 
   void redraw(std::size_t from, std::size_t oldIndex, std::size_t oldLength) {
-    moveBack(oldIndex - from);
-    for (std::size_t i = from; i < text_.size(); ++i) screen_.writeCharOnScreen(static_cast<std::uint8_t>(text_[i]));
+    screen_.moveBack(oldIndex - from);
+    screen_.writeOnScreen(std::string_view(text_).substr(from));
     if (oldLength > text_.size()) {
       const std::size_t shorter = oldLength - text_.size();
       for (std::size_t i = 0; i < shorter; ++i) screen_.writeCharOnScreen(' ');
-      moveBack(shorter);
+      screen_.moveBack(shorter);
     }
-    moveBack(text_.size() - index_);
+    screen_.moveBack(text_.size() - index_);
     keepCursorOffFullRow(false);
-  }
-
-  void moveBack(std::size_t cells) {
-    for (std::size_t i = 0; i < cells; ++i) screen_.moveBack();
   }
 
   // A full row leaves the display cursor past the last column; show it at the
@@ -296,7 +292,7 @@ class LineEditor {
     const int column = screen_.column();
     // Standard output has seen nothing of the reply: it gets it whole.
     if (screen_.outputRedirected()) {
-      moveBack(index_);
+      screen_.moveBack(index_);
       index_ = 0;
     }
     for (std::size_t i = index_; i < text_.size(); ++i) screen_.writeEchoed(static_cast<std::uint8_t>(text_[i]));

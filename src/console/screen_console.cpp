@@ -157,6 +157,11 @@ void ScreenConsole::sendRedirected(std::uint8_t c) {
   }
 }
 
+void ScreenConsole::writeOnScreen(std::string_view text) {
+  if (!displayShown()) return;
+  for (char c : text) writeCharOnScreen(static_cast<std::uint8_t>(c));
+}
+
 void ScreenConsole::writeEchoed(std::uint8_t c) {
   writeChar(c);
   if (echo_ == Echo::both) writeCharOnScreen(c);
@@ -183,13 +188,15 @@ void ScreenConsole::beep() {
   }
 }
 
-void ScreenConsole::moveBack() {
+void ScreenConsole::moveBack(std::size_t cells) {
   if (!displayShown()) return;
-  const int column = display_.cursorColumn();
-  if (column > 1) {
-    display_.setCursor(display_.cursorRow(), column - 1);
-  } else if (display_.cursorRow() > 1) {
-    display_.setCursor(display_.cursorRow() - 1, display_.width());
+  for (std::size_t i = 0; i < cells; ++i) {
+    const int column = display_.cursorColumn();
+    if (column > 1) {
+      display_.setCursor(display_.cursorRow(), column - 1);
+    } else if (display_.cursorRow() > 1) {
+      display_.setCursor(display_.cursorRow() - 1, display_.width());
+    }
   }
 }
 

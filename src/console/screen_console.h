@@ -9,7 +9,7 @@ namespace tavir::console {
 class Console;
 
 // Where what the screen writes shows, chosen once when the run starts.
-enum class Echo {
+enum class Echo : std::uint8_t {
   // Standard output is the console: everything goes on the display.
   screen,
   // Standard output is redirected and gets what is written; the display
@@ -43,6 +43,8 @@ class ScreenConsole final : public OutputChannel {
 
   // As writeChar, but on the display whatever standard output is.
   void writeCharOnScreen(std::uint8_t c);
+  // writeCharOnScreen of each character in turn.
+  void writeOnScreen(std::string_view text);
   // As writeChar; with the echo on both, on the display as well. The
   // accepted reply and its line end are shown so.
   void writeEchoed(std::uint8_t c);
@@ -52,9 +54,9 @@ class ScreenConsole final : public OutputChannel {
   void placeCursor(int row, int column);
   void beep();
 
-  // Moves the display cursor one cell back, to the last column of the row
-  // above from column 1; writes nothing.
-  void moveBack();
+  // Moves the display cursor back cell by cell, to the last column of the
+  // row above from column 1; writes nothing.
+  void moveBack(std::size_t cells = 1);
   void showCursor(platform::CursorShape shape);
   void hideCursor();
   // The bottom row, which output and scrolling leave alone: the cells from
