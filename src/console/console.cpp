@@ -18,47 +18,42 @@ bool isDeviceFailure(int error) {
 Console::Console(platform::Platform& devices)
     : platform(devices),
       screen(*this, devices.display, devices.streams),
-      printer(*this, devices.printer) {
+      printer(*this, devices.printer),
+      keyboardKeys_(*this),
+      redirectedInputKeys_(*this) {
   statement.channel = &screen;
 }
 
-void Console::writeStandardOutput(std::string_view bytes) { reportDeviceFailure(platform.streams.writeBytes(bytes)); }
-
-void Console::flushStandardOutput() { reportDeviceFailure(platform.streams.flushOutput()); }
-
-void Console::flushOutput() {
-  flushStandardOutput();
-  platform.display.flush();
+void Console::attach(ConsoleAttachment streams) {
+  attachment = streams;
+  if (streams.inputIsConsole) {
+    keySource_ = &keyboardKeys_;
+  } else {
+    keySource_ = &redirectedInputKeys_;
+  }
+  if (streams.outputIsConsole) {
+    screen.start(Echo::screen);
+  } else {
+    screen.start(streams.inputIsConsole ? Echo::both : Echo::standardOutput);
+  }
 }
 
-void Console::flushBeforeReadingInput() {
-  if (!platform.streams.inputReadAhead()) flushStandardOutput();
-  platform.display.flush();
+void Console::writeStandardOutput(std::string_view bytes) { noteWrite(platform.streams.writeBytes(bytes)); }
+
+void Console::flush(Flush what) {
+  if (what != Flush::beforeReadingInput || !platform.streams.inputReadAhead()) {
+    noteWrite(platform.streams.flushOutput());
+  }
+  if (what != Flush::standardOutput) platform.display.flush();
 }
 
-void Console::writeStandardOutputWhileEnding(std::string_view bytes) {
-  noteFailureWhileEnding(platform.streams.writeBytes(bytes));
-}
-
-void Console::flushOutputWhileEnding() {
-  noteFailureWhileEnding(platform.streams.flushOutput());
-  platform.display.flush();
-}
-
-void Console::flushStandardOutputWhileEnding() { noteFailureWhileEnding(platform.streams.flushOutput()); }
-
-bool Console::recordDeviceFailure(platform::StreamWriteResult result) {
-  if (result.ok() || !isDeviceFailure(result.error)) return false;
+void Console::noteWrite(platform::StreamWriteResult result) {
+  if (result.ok() || !isDeviceFailure(result.error)) return;
   if (standardOutputError_ == 0) standardOutputError_ = result.error;
-  return true;
-}
-
-void Console::reportDeviceFailure(platform::StreamWriteResult result) {
-  if (recordDeviceFailure(result)) reportFatalError(*this, ErrorNumber::deviceIoError, statement.site);
-}
-
-void Console::noteFailureWhileEnding(platform::StreamWriteResult result) {
-  if (recordDeviceFailure(result)) termination.exitStatus = 255;
+  if (termination.running) {
+    reportFatalError(*this, ErrorNumber::deviceIoError, statement.site);
+  }
+  termination.exitStatus = 255;
 }
 
 }  // namespace tavir::console

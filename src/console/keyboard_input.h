@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "console/key_source.h"
 #include "platform/key_event.h"
 
 namespace tavir::console {
@@ -16,11 +17,20 @@ struct KeyboardInput {
   bool keyLabelRowShown = false;
 };
 
-// Whether a key is waiting; moves a ready key into the holding slot. Never waits
-// for a key.
-bool keyWaiting(Console& console);
-// The next key: the held one, or the next the keyboard delivers.
-platform::KeyEvent takeKey(Console& console);
+// The keyboard as the run's keys. The key-waiting test moves a ready key
+// into the holding slot; taking a key empties the slot first.
+class KeyboardKeys final : public KeySource {
+ public:
+  explicit KeyboardKeys(Console& console) : console_(console) {}
+
+  bool keyWaiting() override;
+  // Never nothing: the keyboard has no end of its own.
+  std::optional<Key> takeKey() override;
+
+ private:
+  Console& console_;
+};
+
 // Drops the held key and everything in the keyboard buffer.
 void discardWaitingKeys(Console& console);
 

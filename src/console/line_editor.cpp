@@ -91,70 +91,63 @@ Action actionForExtended(std::uint8_t scanCode) {
   }
 }
 
+Action actionFor(const Key& key) {
+  if (!key.comesAsTwoCodes()) return actionForCharacter(key.event.characterCode);
+  if (key.event.isBreak()) return Action::breakKey;
+  return actionForExtended(key.event.scanCode);
+}
+
 bool isLetterOrDigit(char c) {
   const auto u = static_cast<unsigned char>(c);
   return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
 }
 
+// One reply, fed a key at a time. The screen decides where the echo shows.
 class LineEditor {
  public:
-  explicit LineEditor(Console& console)
-      : console_(console),
-        screen_(console.screen),
-        fromKeyboard_(console.attachment.inputIsConsole),
-        showsDisplay_(console.attachment.inputIsConsole || console.attachment.outputIsConsole) {}
-
-  std::string run() {
-    if (showsDisplay_ && screen_.column() == screen_.lineWidth() + 1) {
+  explicit LineEditor(Console& console) : console_(console), screen_(console.screen) {
+    // The output before filled its row: the reply begins on the next one.
+    if (screen_.column() == screen_.lineWidth() + 1) {
       screen_.writeCharOnScreen(' ');
       screen_.moveBack();
     }
-    for (;;) {
-      if (fromKeyboard_ && !keyWaiting(console_)) putPending();
-      showCursor();
-      const std::optional<Action> action = nextAction();
-      screen_.display().hideCursor();
-      if (!action) {
-        // Standard input ended in the middle of a reply.
-        putPending();
-        moveTo(text_.size());
-        reportFatalError(console_, ErrorNumber::inputPastEndOfFile, console_.statement.site);
-      }
-      if (*action == Action::type) {
-        if (pending_.size() == pendingLimit) putPending();
-        pending_.push_back(static_cast<char>(lastCharacter_));
-        continue;
-      }
-      putPending();
-      if (endsInsertMode(*action)) insertMode_ = false;
-      if (*action == Action::accept) return accept();
-      perform(*action);
-    }
   }
+
+  // The reply once the key accepts it.
+  std::optional<std::string> feed(const Key& key) {
+    const Action action = actionFor(key);
+    if (action == Action::type) {
+      if (pending_.size() == pendingLimit) putPending();
+      pending_.push_back(static_cast<char>(key.event.characterCode));
+      return std::nullopt;
+    }
+    putPending();
+    if (endsInsertMode(action)) insertMode_ = false;
+    if (action == Action::accept) return accept();
+    perform(action);
+    return std::nullopt;
+  }
+
+  // Standard input ended in the middle of the reply.
+  [[noreturn]] void endOfInput() {
+    putPending();
+    moveTo(text_.size());
+    reportFatalError(console_, ErrorNumber::inputPastEndOfFile, console_.statement.site);
+  }
+
+  // Typed characters wait in the pending group while further keys are
+  // waiting; the display is brought up to date once per group.
+  void putPending() {
+    if (pending_.empty()) return;
+    std::string group;
+    group.swap(pending_);
+    putGroup(group);
+  }
+
+  void showCursor() { screen_.showCursor(insertMode_ ? platform::CursorShape::block : platform::CursorShape::underline); }
 
  private:
   static constexpr std::size_t pendingLimit = 16;
-
-  // The next key as an editing action; nothing at the end of redirected input.
-  std::optional<Action> nextAction() {
-    if (!fromKeyboard_) {
-      console_.flushBeforeReadingInput();
-      const auto byte = console_.platform.streams.readByte();
-      if (!byte) return std::nullopt;
-      lastCharacter_ = *byte;
-      return actionForCharacter(*byte);
-    }
-    const platform::KeyEvent key = takeKey(console_);
-    if (key.isBreak()) return Action::breakKey;
-    if (key.isExtended()) return actionForExtended(key.scanCode);
-    lastCharacter_ = key.characterCode;
-    return actionForCharacter(key.characterCode);
-  }
-
-  void showCursor() {
-    if (!showsDisplay_) return;
-    screen_.display().showCursor(insertMode_ ? platform::CursorShape::block : platform::CursorShape::underline);
-  }
 
   void perform(Action action) {
     const std::size_t n = text_.size();
@@ -193,14 +186,14 @@ class LineEditor {
           pending_.push_back(' ');
         } else {
           ++index_;
-          if (showsDisplay_) screen_.writeCharOnScreen(static_cast<std::uint8_t>(text_[index_ - 1]));
+          screen_.writeCharOnScreen(static_cast<std::uint8_t>(text_[index_ - 1]));
         }
         keepCursorOffFullRow(true);
         break;
       case Action::left:
         if (index_ > 0) {
           --index_;
-          if (showsDisplay_) screen_.moveBack();
+          screen_.moveBack();
         }
         break;
       case Action::deleteLeft:
@@ -240,13 +233,6 @@ class LineEditor {
     }
   }
 
-  void putPending() {
-    if (pending_.empty()) return;
-    std::string group;
-    group.swap(pending_);
-    putGroup(group);
-  }
-
   // Typed characters go in as one group, inserted or over the text; a group
   // that would make the reply too long is refused whole.
   void putGroup(std::string_view group) {
@@ -281,22 +267,20 @@ class LineEditor {
   }
 
   void redraw(std::size_t from, std::size_t oldIndex, std::size_t oldLength) {
-    if (!showsDisplay_) return;
-    for (std::size_t i = from; i < oldIndex; ++i) screen_.moveBack();
-    for (std::size_t i = from; i < text_.size(); ++i) screen_.writeCharOnScreen(static_cast<std::uint8_t>(text_[i]));
+    screen_.moveBack(oldIndex - from);
+    screen_.writeOnScreen(std::string_view(text_).substr(from));
     if (oldLength > text_.size()) {
       const std::size_t shorter = oldLength - text_.size();
       for (std::size_t i = 0; i < shorter; ++i) screen_.writeCharOnScreen(' ');
-      for (std::size_t i = 0; i < shorter; ++i) screen_.moveBack();
+      screen_.moveBack(shorter);
     }
-    for (std::size_t i = index_; i < text_.size(); ++i) screen_.moveBack();
+    screen_.moveBack(text_.size() - index_);
     keepCursorOffFullRow(false);
   }
 
   // A full row leaves the display cursor past the last column; show it at the
   // start of the next row instead.
   void keepCursorOffFullRow(bool afterRight) {
-    if (!showsDisplay_) return;
     if (!afterRight && index_ != text_.size()) return;
     if (screen_.column() != screen_.lineWidth() + 1) return;
     screen_.writeCharOnScreen(index_ < text_.size() ? static_cast<std::uint8_t>(text_[index_]) : ' ');
@@ -306,56 +290,57 @@ class LineEditor {
   std::string accept() {
     const int row = screen_.row();
     const int column = screen_.column();
-    const bool outputIsConsole = console_.attachment.outputIsConsole;
-    if (!outputIsConsole) {
-      if (showsDisplay_) {
-        for (std::size_t i = 0; i < index_; ++i) screen_.moveBack();
-      }
+    // Standard output has seen nothing of the reply: it gets it whole.
+    if (screen_.outputRedirected()) {
+      screen_.moveBack(index_);
       index_ = 0;
     }
-    for (std::size_t i = index_; i < text_.size(); ++i) {
-      const auto c = static_cast<std::uint8_t>(text_[i]);
-      screen_.writeChar(c);
-      if (!outputIsConsole && fromKeyboard_) screen_.writeCharOnScreen(c);
-    }
+    for (std::size_t i = index_; i < text_.size(); ++i) screen_.writeEchoed(static_cast<std::uint8_t>(text_[i]));
     index_ = text_.size();
     keepCursorOffFullRow(false);
-    if (showsDisplay_) screen_.placeCursor(row, column);
+    screen_.placeCursor(row, column);
     return text_;
   }
 
   void switchKeyLabelRow() {
-    KeyboardInput& keys = console_.keys;
-    keys.keyLabelRowShown = !keys.keyLabelRowShown;
-    if (!showsDisplay_) return;
-    platform::Display& display = screen_.display();
-    const int bottom = display.height();
-    if (!keys.keyLabelRowShown) {
-      display.blankRows(bottom, bottom, ScreenConsole::attribute);
+    bool& shown = console_.keys.keyLabelRowShown;
+    shown = !shown;
+    if (!shown) {
+      screen_.blankBottomRow();
       return;
     }
     std::string row;
-    for (int key = 1; key <= display.width() / 8; ++key) {
+    for (int key = 1; key <= screen_.width() / 8; ++key) {
       std::string field = std::to_string(key);
       field.resize(8, ' ');
       row += field;
     }
-    display.putCells(bottom, 1, row, ScreenConsole::attribute);
+    screen_.putOnBottomRow(row);
   }
 
   Console& console_;
   ScreenConsole& screen_;
-  const bool fromKeyboard_;
-  const bool showsDisplay_;
   std::string text_;
   std::size_t index_ = 0;
   bool insertMode_ = false;
   std::string pending_;
-  std::uint8_t lastCharacter_ = 0;
 };
 
 }  // namespace
 
-std::string editLine(Console& console) { return LineEditor(console).run(); }
+std::string editLine(Console& console) {
+  LineEditor editor(console);
+  KeySource& keys = console.keySource();
+  for (;;) {
+    // Typed characters go in once nothing more is typed ahead; redirected
+    // input always has a key waiting, so there they go in by sixteens.
+    if (!keys.keyWaiting()) editor.putPending();
+    editor.showCursor();
+    const std::optional<Key> key = keys.takeKey();
+    console.screen.hideCursor();
+    if (!key) editor.endOfInput();
+    if (std::optional<std::string> reply = editor.feed(*key)) return std::move(*reply);
+  }
+}
 
 }  // namespace tavir::console

@@ -14,10 +14,8 @@ std::string readReply(Console& console, std::string_view prompt, bool withQuesti
   console.screen.writeRun(prompt);
   if (withQuestionMark) console.screen.writeRun("? ");
   std::string reply = editLine(console);
-  console.screen.newLine();
-  if (!console.attachment.outputIsConsole && console.attachment.inputIsConsole) {
-    console.screen.writeCharOnScreen(controlCode::carriageReturn);
-  }
+  // The line end, on the display too when the reply was echoed there.
+  console.screen.writeEchoed(controlCode::carriageReturn);
   return reply;
 }
 

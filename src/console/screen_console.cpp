@@ -11,11 +11,10 @@ namespace tavir::console {
 ScreenConsole::ScreenConsole(Console& console, platform::Display& display, platform::StandardStreams& streams)
     : console_(console), display_(display), streams_(streams) {}
 
-void ScreenConsole::start(bool outputRedirected, bool inputRedirected) {
-  redirected_ = outputRedirected;
-  displayUnread_ = outputRedirected && inputRedirected;
+void ScreenConsole::start(Echo echo) {
+  echo_ = echo;
   redirectedColumn_ = 1;
-  if (displayUnread_) return;
+  if (!displayShown()) return;
   if (display_.cursorRow() == display_.height()) {
     display_.setCursor(lastTextRow(), display_.cursorColumn());
     display_.scrollUp(1, lastTextRow(), attribute);
@@ -23,11 +22,11 @@ void ScreenConsole::start(bool outputRedirected, bool inputRedirected) {
 }
 
 int ScreenConsole::currentColumn() const {
-  return redirected_ ? redirectedColumn_ : display_.cursorColumn();
+  return outputRedirected() ? redirectedColumn_ : display_.cursorColumn();
 }
 
 void ScreenConsole::writeChar(std::uint8_t c) {
-  if (redirected_) {
+  if (outputRedirected()) {
     sendRedirected(c);
   } else {
     writeCharOnScreen(c);
@@ -35,7 +34,7 @@ void ScreenConsole::writeChar(std::uint8_t c) {
 }
 
 void ScreenConsole::writeRun(std::string_view text) {
-  if (redirected_) {
+  if (outputRedirected()) {
     sendRunRedirected(text);
     return;
   }
@@ -60,6 +59,7 @@ void ScreenConsole::writeRun(std::string_view text) {
 }
 
 void ScreenConsole::writeCharOnScreen(std::uint8_t c) {
+  if (!displayShown()) return;
   display_.hideCursor();
   const int row = display_.cursorRow();
   const int column = display_.cursorColumn();
@@ -157,34 +157,63 @@ void ScreenConsole::sendRedirected(std::uint8_t c) {
   }
 }
 
+void ScreenConsole::writeOnScreen(std::string_view text) {
+  if (!displayShown()) return;
+  for (char c : text) writeCharOnScreen(static_cast<std::uint8_t>(c));
+}
+
+void ScreenConsole::writeEchoed(std::uint8_t c) {
+  writeChar(c);
+  if (echo_ == Echo::both) writeCharOnScreen(c);
+}
+
 void ScreenConsole::clearScreen() {
-  if (displayUnread_) return;
+  if (!displayShown()) return;
   display_.hideCursor();
   display_.blankRows(1, lastTextRow(), attribute);
   display_.setCursor(1, 1);
 }
 
 void ScreenConsole::placeCursor(int row, int column) {
-  if (displayUnread_) return;
+  if (!displayShown()) return;
   display_.hideCursor();
   display_.setCursor(row, column);
 }
 
 void ScreenConsole::beep() {
-  if (redirected_) {
+  if (outputRedirected()) {
     console_.writeStandardOutput("\a");
   } else {
     display_.bell();
   }
 }
 
-void ScreenConsole::moveBack() {
-  const int column = display_.cursorColumn();
-  if (column > 1) {
-    display_.setCursor(display_.cursorRow(), column - 1);
-  } else if (display_.cursorRow() > 1) {
-    display_.setCursor(display_.cursorRow() - 1, display_.width());
+void ScreenConsole::moveBack(std::size_t cells) {
+  if (!displayShown()) return;
+  for (std::size_t i = 0; i < cells; ++i) {
+    const int column = display_.cursorColumn();
+    if (column > 1) {
+      display_.setCursor(display_.cursorRow(), column - 1);
+    } else if (display_.cursorRow() > 1) {
+      display_.setCursor(display_.cursorRow() - 1, display_.width());
+    }
   }
+}
+
+void ScreenConsole::showCursor(platform::CursorShape shape) {
+  if (displayShown()) display_.showCursor(shape);
+}
+
+void ScreenConsole::hideCursor() {
+  if (displayShown()) display_.hideCursor();
+}
+
+void ScreenConsole::putOnBottomRow(std::string_view cells) {
+  if (displayShown()) display_.putCells(height(), 1, cells, attribute);
+}
+
+void ScreenConsole::blankBottomRow() {
+  if (displayShown()) display_.blankRows(height(), height(), attribute);
 }
 
 }  // namespace tavir::console

@@ -8,6 +8,18 @@ namespace tavir::console {
 
 class Console;
 
+// Where what the screen writes shows, chosen once when the run starts.
+enum class Echo : std::uint8_t {
+  // Standard output is the console: everything goes on the display.
+  screen,
+  // Standard output is redirected and gets what is written; the display
+  // still shows a reply while it is typed, and the reply once more at Enter.
+  both,
+  // Both standard streams are redirected: standard output gets what is
+  // written, and nothing ever shows the display, so it is left alone.
+  standardOutput,
+};
+
 // The text screen: the cursor, where each character lands, scrolling inside
 // the text view (every row but the bottom one) and clearing it. While
 // standard output is redirected, writeChar sends to it instead, with its own
@@ -18,11 +30,10 @@ class ScreenConsole final : public OutputChannel {
 
   ScreenConsole(Console& console, platform::Display& display, platform::StandardStreams& streams);
 
-  // Takes the display as the system left it; the redirection is fixed here.
-  // With both streams redirected nothing ever shows the display, so the
-  // screen leaves it alone from then on: clearing and placing the cursor
-  // change nothing (everything else goes to standard output already).
-  void start(bool outputRedirected, bool inputRedirected);
+  // Takes the display as the system left it, with the echo fixed for the
+  // run. With the echo on standard output alone, every operation on the
+  // display below changes nothing.
+  void start(Echo echo);
 
   int currentColumn() const override;
   int lineWidth() const override { return display_.width(); }
@@ -30,26 +41,38 @@ class ScreenConsole final : public OutputChannel {
   void writeChar(std::uint8_t c) override;
   void writeRun(std::string_view text) override;
 
-  // As writeChar, but always on the display.
+  // As writeChar, but on the display whatever standard output is.
   void writeCharOnScreen(std::uint8_t c);
+  // writeCharOnScreen of each character in turn.
+  void writeOnScreen(std::string_view text);
+  // As writeChar; with the echo on both, on the display as well. The
+  // accepted reply and its line end are shown so.
+  void writeEchoed(std::uint8_t c);
 
   void clearScreen();
   // Row 1..height, column 1..width; the caller has checked the ranges.
   void placeCursor(int row, int column);
   void beep();
 
-  // Moves the display cursor one cell back, to the last column of the row
-  // above from column 1; writes nothing.
-  void moveBack();
+  // Moves the display cursor back cell by cell, to the last column of the
+  // row above from column 1; writes nothing.
+  void moveBack(std::size_t cells = 1);
+  void showCursor(platform::CursorShape shape);
+  void hideCursor();
+  // The bottom row, which output and scrolling leave alone: the cells from
+  // column 1 on, or blanked.
+  void putOnBottomRow(std::string_view cells);
+  void blankBottomRow();
 
-  bool outputRedirected() const { return redirected_; }
+  bool outputRedirected() const { return echo_ != Echo::screen; }
   int row() const { return display_.cursorRow(); }
   int column() const { return display_.cursorColumn(); }
+  int width() const { return display_.width(); }
   int height() const { return display_.height(); }
   int lastTextRow() const { return display_.height() - 1; }
-  platform::Display& display() { return display_; }
 
  private:
+  bool displayShown() const { return echo_ != Echo::standardOutput; }
   void screenNewLine();
   void putPrintable(std::uint8_t c);
   void sendRedirected(std::uint8_t c);
@@ -58,8 +81,7 @@ class ScreenConsole final : public OutputChannel {
   Console& console_;
   platform::Display& display_;
   platform::StandardStreams& streams_;
-  bool redirected_ = false;
-  bool displayUnread_ = false;
+  Echo echo_ = Echo::screen;
   int redirectedColumn_ = 1;
 };
 

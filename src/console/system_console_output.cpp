@@ -18,7 +18,7 @@ void lineFeed(platform::Display& display) {
 
 void writeSystemConsole(Console& console, std::string_view text) {
   if (!console.attachment.outputIsConsole) {
-    console.writeStandardOutputWhileEnding(text);
+    console.writeStandardOutput(text);
     return;
   }
   platform::Display& display = console.platform.display;

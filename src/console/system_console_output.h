@@ -9,8 +9,8 @@ class Console;
 // Writes text to standard output as the system's console output does: on the
 // display at the cursor with terminal rules (carriage return, line feed, the
 // whole display scrolling), or as bytes when standard output is redirected.
-// A failing standard output does not end the run: it is already ending when
-// this is used (Console::writeStandardOutputWhileEnding).
+// It is used only while the run is ending, when a failing standard output
+// no longer ends it (Console::writeStandardOutput).
 void writeSystemConsole(Console& console, std::string_view text);
 
 }  // namespace tavir::console

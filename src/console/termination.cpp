@@ -28,6 +28,10 @@ void setFloatingPointEnvironment() {
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+// From here on a failing standard output no longer ends the run: it is
+// ending already, and the failure makes its exit status 255.
+void stopRunning(Console& console) { console.termination.running = false; }
+
 [[noreturn]] void closeRun(Console& console) {
   // The statement in progress is abandoned where it stands.
   endStatement(console);
@@ -36,17 +40,18 @@ void setFloatingPointEnvironment() {
   if (state.reported != 0 && console.attachment.inputIsConsole && console.attachment.outputIsConsole) {
     writeSystemConsole(console, lineEnd);
     writeSystemConsole(console, "Press any key to return to system");
-    console.flushOutputWhileEnding();
+    console.flush(Flush::all);
     console.platform.system.pause(keyPromptPause);
     discardWaitingKeys(console);
-    console.platform.keyboard.waitKey();
+    console.keySource().takeKey();
     discardWaitingKeys(console);
     writeSystemConsole(console, lineEnd);
   }
   console.platform.display.showCursor(platform::CursorShape::underline);
-  console.flushStandardOutputWhileEnding();
+  // The display's last burst leaves with the platform's give-back of the
+  // terminal, in the same write.
+  console.flush(Flush::standardOutput);
   console.platform.system.restoreBreak();
-  state.running = false;
   console.platform.system.endRun({state.exitStatus, console.standardOutputError()});
 }
 
@@ -55,15 +60,17 @@ void setFloatingPointEnvironment() {
 void startProgram(Console& console) {
   setFloatingPointEnvironment();
   console.platform.system.makeBreakInert();
-  console.attachment.inputIsConsole = console.platform.streams.inputIsConsole();
-  console.attachment.outputIsConsole = console.platform.streams.outputIsConsole();
-  console.screen.start(!console.attachment.outputIsConsole, !console.attachment.inputIsConsole);
+  console.attach({console.platform.streams.inputIsConsole(), console.platform.streams.outputIsConsole()});
   console.termination = TerminationState{0, 0, true};
 }
 
-void endProgram(Console& console) { closeRun(console); }
+void endProgram(Console& console) {
+  stopRunning(console);
+  closeRun(console);
+}
 
 void reportBreak(Console& console) {
+  stopRunning(console);
   discardWaitingKeys(console);
   console.termination.reported = breakMarker;
   writeSystemConsole(console, "*Break*");
@@ -71,6 +78,7 @@ void reportBreak(Console& console) {
 }
 
 void reportFatalError(Console& console, ErrorNumber error, std::source_location site) {
+  stopRunning(console);
   console.termination.reported = static_cast<std::uint16_t>(error);
   console.termination.exitStatus = 255;
   std::string report;

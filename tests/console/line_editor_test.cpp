@@ -168,18 +168,20 @@ TEST(LineEditor, AFullRowShowsTheCursorAtTheStartOfTheNextRow) {
   EXPECT_EQ(f.row(2), "");
 }
 
-// Records the cursor each time the display shows it.
+// Records the cursor each time the display shows it, and counts every change.
 class ShownCursors : public platform::DisplaySink {
  public:
-  void cellsChanged(int, int, std::string_view, std::uint8_t) override {}
-  void rowsScrolledUp(int, int, std::uint8_t) override {}
-  void rowsBlanked(int, int, std::uint8_t) override {}
+  void cellsChanged(int, int, std::string_view, std::uint8_t) override { ++changes; }
+  void rowsScrolledUp(int, int, std::uint8_t) override { ++changes; }
+  void rowsBlanked(int, int, std::uint8_t) override { ++changes; }
   void cursorChanged(int, int column, bool visible, platform::CursorShape shape) override {
+    ++changes;
     if (visible) shown.push_back({column, shape});
   }
-  void bell() override {}
+  void bell() override { ++changes; }
   void flush() override {}
   std::vector<std::pair<int, platform::CursorShape>> shown;
+  int changes = 0;
 };
 
 TEST(LineEditor, TheCursorIsABlockInInsertModeAndAnUnderlineOtherwise) {
@@ -237,6 +239,18 @@ TEST(LineEditor, BothStreamsRedirectedSendTheReplyToStandardOutputOnly) {
   EXPECT_EQ(editLine(f.console()), "aXc");
   EXPECT_EQ(f.standardOutput(), "aXc");
   EXPECT_EQ(f.row(1), "");
+}
+
+TEST(LineEditor, BothStreamsRedirectedLeaveTheDisplayAloneWhateverTheKeys) {
+  // Insert mode (Ctrl-R) would change the cursor's shape, Ctrl-T the bottom
+  // row, Right at the end and Left the cursor: nothing of it shows.
+  ShownCursors display;
+  ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false, .sink = &display});
+  f.devices().streams().feedInput("ab\x14\x12" "c\x1c\x1d\x1d\x14\r");
+  EXPECT_EQ(editLine(f.console()), "abc ");
+  EXPECT_EQ(f.standardOutput(), "abc ");
+  EXPECT_EQ(display.changes, 0);
+  EXPECT_EQ(f.row(25), "");
 }
 
 TEST(LineEditor, ConsoleInputWithRedirectedOutputRewritesTheReplyAtEnter) {

@@ -1,6 +1,6 @@
-// The line editor: any key stream into the in-memory display. The reply
-// stays within 255 characters, the cursor within the reply, and the cells
-// show the reply.
+// The line editor: any key stream, from the keyboard or from redirected
+// standard input, into the in-memory display. The reply stays within 255
+// characters, the cursor within the reply, and the cells show the reply.
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -77,16 +77,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int startColumn = 1 + data[0] % width;
   tavir::platform::Display display(width, height);
   ScriptedKeys keys(display, startColumn);
-  tavir::platform::MemoryStreams streams(true, true);
+  // A first byte from 160 on: the rest is redirected standard input, ended
+  // by Enter.
+  const bool redirected = data[0] >= 2 * width;
+  tavir::platform::MemoryStreams streams(!redirected, true);
   tavir::platform::MemoryPrinter printer;
   tavir::platform::MemorySystemControl system;
   tavir::platform::Platform devices{display, keys, streams, printer, system};
   tavir::console::Console console(devices);
   keys.attach(console);
 
+  if (redirected) streams.feedInput(std::string(reinterpret_cast<const char*>(data + 1), size - 1) + "\r");
   // 0xFF and a scan code: an extended key; 0xFE: a pause with no key ready;
   // 0xFD: the break key; any other byte: that character.
-  for (std::size_t i = 1; i < size; ++i) {
+  for (std::size_t i = 1; i < size && !redirected; ++i) {
     if (data[i] == 0xFF && i + 1 < size) {
       keys.add(KeyEvent::extended(data[++i]));
     } else if (data[i] == 0xFE) {
@@ -104,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console.screen.placeCursor(1, startColumn);
     reply = tavir::console::editLine(console);
   } catch (const tavir::platform::RunEnded& end) {
-    FUZZ_REQUIRE(end.outcome.exitStatus == 0);  // the break key
+    FUZZ_REQUIRE(end.outcome.exitStatus == 0);  // the break key, or a byte 3
     return 0;
   }
   FUZZ_REQUIRE(reply.size() <= tavir::console::maxReplyLength);

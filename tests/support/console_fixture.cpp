@@ -10,7 +10,7 @@ ConsoleFixture::ConsoleFixture(RunHarness::Options options)
 }
 
 std::string ConsoleFixture::standardOutput() {
-  console_->flushOutput();
+  console_->flush(console::Flush::all);
   return harness_.standardOutput();
 }
 
