@@ -58,7 +58,7 @@ void Console::reportDeviceFailure(platform::StreamWriteResult result) {
 }
 
 void Console::noteFailureWhileEnding(platform::StreamWriteResult result) {
-  if (recordDeviceFailure(result)) termination.exitStatus = 255;
+  if (recordDeviceFailure(result)) termination.exitStatus = platform::failedRunStatus;
 }
 
 }  // namespace tavir::console

@@ -72,7 +72,7 @@ void reportBreak(Console& console) {
 
 void reportFatalError(Console& console, ErrorNumber error, std::source_location site) {
   console.termination.reported = static_cast<std::uint16_t>(error);
-  console.termination.exitStatus = 255;
+  console.termination.exitStatus = platform::failedRunStatus;
   std::string report;
   report += lineEnd;
   report += errorText(error);
