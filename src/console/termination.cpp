@@ -1,8 +1,5 @@
 #include "console/termination.h"
 
-#include <fenv.h>
-#include <fpu_control.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string_view>
@@ -11,22 +8,13 @@
 #include "console/keyboard_input.h"
 #include "console/output_statement.h"
 #include "console/system_console_output.h"
+#include "platform/floating_point_environment.h"
 
 namespace tavir::console {
 namespace {
 
 constexpr std::string_view lineEnd = "\r\n";
 constexpr auto keyPromptPause = std::chrono::milliseconds(150);
-
-void setFloatingPointEnvironment() {
-#if defined(__x86_64__) || defined(__i386__)
-  // x87: 64-bit significand, round to nearest, every exception masked.
-  fpu_control_t word = _FPU_DEFAULT;
-  _FPU_SETCW(word);
-#endif
-  std::fesetround(FE_TONEAREST);
-  std::feclearexcept(FE_ALL_EXCEPT);
-}
 
 [[noreturn]] void closeRun(Console& console) {
   // The statement in progress is abandoned where it stands.
@@ -53,7 +41,7 @@ void setFloatingPointEnvironment() {
 }  // namespace
 
 void startProgram(Console& console) {
-  setFloatingPointEnvironment();
+  platform::setFloatingPointEnvironment();
   console.platform.system.makeBreakInert();
   console.attachment.inputIsConsole = console.platform.streams.inputIsConsole();
   console.attachment.outputIsConsole = console.platform.streams.outputIsConsole();
