@@ -17,12 +17,12 @@ namespace {
 using namespace tavir;
 
 // Dallas, as the scripted example enters it: latitude 32, longitude 97, deviation 9.
-constexpr float kLatitudeDegrees = 32.0F;
-constexpr float kLongitude = 97.0F;
-constexpr float kDeviation = 9.0F;
+constexpr float latitudeDegrees = 32.0F;
+constexpr float longitude = 97.0F;
+constexpr float deviation = 9.0F;
 
 float latitudeRadians() {
-  return static_cast<float>(static_cast<long double>(kLatitudeDegrees) * chart::degreesToRadians);
+  return static_cast<float>(static_cast<long double>(latitudeDegrees) * chart::degreesToRadians);
 }
 
 // One chart's worth of look angles: every row of the table up to its end marker.
@@ -35,7 +35,7 @@ void lookAnglesOverTheTable(benchmark::State& state) {
     for (chart::SatelliteEntry entry = table.next(); !chart::isEndMarker(entry);
          entry = table.next()) {
       benchmark::DoNotOptimize(
-          chart::computeLookAngles(latitude, kLongitude, kDeviation, entry.orbitPosition));
+          chart::computeLookAngles(latitude, longitude, deviation, entry.orbitPosition));
       ++rows;
     }
   }
@@ -45,52 +45,52 @@ BENCHMARK(lookAnglesOverTheTable);
 
 // Values as a chart shows them: positions, azimuths, elevations, a heading value, and one
 // that takes the overflow form.
-constexpr float kShownValues[] = {350.0F, 338.3F, 11.45F, 105.434F, 96.434F, 14.633F,
+constexpr float shownValues[] = {350.0F, 338.3F, 11.45F, 105.434F, 96.434F, 14.633F,
                                   -8.604F, 192.873F, 32.0F, -5.0F, 1234.56F, 0.05F};
 
 void formatNumericFieldChartValues(benchmark::State& state) {
   const console::NumericField field{3, true, 1};  // "###.#"
   for (auto _ : state) {
-    for (const float value : kShownValues) {
+    for (const float value : shownValues) {
       benchmark::DoNotOptimize(console::formatNumericField(value, field));
     }
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<long>(std::size(kShownValues)));
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(std::size(shownValues)));
 }
 BENCHMARK(formatNumericFieldChartValues);
 
 void toDecimalDigitsChartValues(benchmark::State& state) {
   for (auto _ : state) {
-    for (const float value : kShownValues) {
+    for (const float value : shownValues) {
       benchmark::DoNotOptimize(console::toDecimalDigits(value));
     }
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<long>(std::size(kShownValues)));
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(std::size(shownValues)));
 }
 BENCHMARK(toDecimalDigitsChartValues);
 
 // Replies as a user types them, one refused for overflow.
-constexpr std::string_view kReplies[] = {"9", "32", "97", "104.99", "-13.4", " 346.6 ",
+constexpr std::string_view replies[] = {"9", "32", "97", "104.99", "-13.4", " 346.6 ",
                                          "32.51", "1E39", "&H1F", "12 5"};
 
 void readNumberItemReplies(benchmark::State& state) {
   for (auto _ : state) {
-    for (const std::string_view reply : kReplies) {
+    for (const std::string_view reply : replies) {
       benchmark::DoNotOptimize(console::readNumberItem(reply, 0));
     }
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<long>(std::size(kReplies)));
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(std::size(replies)));
 }
 BENCHMARK(readNumberItemReplies);
 
-constexpr std::string_view kScriptedSession = "y\rDallas\r9\rd32\r97\rs ";
+constexpr std::string_view scriptedSession = "y\rDallas\r9\rd32\r97\rs ";
 
 // A whole run with both streams redirected: introduction, one screen-only chart, the space bar.
 void wholeChartRedirected(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     testing::RunHarness run({.inputIsConsole = false, .outputIsConsole = false});
-    run.streams().feedInput(kScriptedSession);
+    run.streams().feedInput(scriptedSession);
     if (run.run() != 0) state.SkipWithError("the run did not end with status 0");
     bytes += run.standardOutput().size();
   }

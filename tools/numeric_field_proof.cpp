@@ -29,7 +29,7 @@ struct Template {
 };
 
 // The chart's three, then narrower, wider, point-first and whole-number shapes.
-const Template kTemplates[] = {
+const Template templates[] = {
     {"###.#", {3, true, 1}},    {"###.##", {3, true, 2}},   {"##.#", {2, true, 1}},
     {"#", {1, false, 0}},       {".##", {0, true, 2}},      {"#.###", {1, true, 3}},
     {"####.####", {4, true, 4}}, {"#######", {7, false, 0}}, {"##.#######", {2, true, 7}},
@@ -41,7 +41,7 @@ int main() {
   const auto start = std::chrono::steady_clock::now();
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   bool allSame = true;
-  for (const Template& t : kTemplates) {
+  for (const Template& t : templates) {
     std::atomic<std::uint64_t> next{0};
     std::atomic<std::uint64_t> taken{0}, differences{0};
     constexpr std::uint64_t chunk = 1u << 20;

@@ -13,8 +13,6 @@ namespace {
 
 // The usual status for a usage error.
 constexpr int usageErrorStatus = 2;
-// A run that cannot start, as after a fatal error.
-constexpr int refusedStatus = 255;
 
 tavir::platform::LinuxPlatform* runPlatform = nullptr;
 
@@ -31,7 +29,7 @@ tavir::platform::LinuxPlatform* runPlatform = nullptr;
   // failed only at close: either way the run did not end well.
   if (const auto& failure = runPlatform->printer().failure()) {
     tavir::platform::writeErrorLine(failure->line());
-    status = 255;
+    status = tavir::platform::failedRunStatus;
   }
   std::exit(status);
 }
@@ -43,7 +41,7 @@ int main(int argc, char**) {
   // stream's place would be read or written as that stream.
   if (const int error = tavir::platform::openClosedStandardDescriptors(); error != 0) {
     tavir::platform::writeErrorLine(tavir::platform::DeviceFailure{"/dev/null", std::strerror(error)}.line());
-    return refusedStatus;
+    return tavir::platform::failedRunStatus;
   }
   // No options and no arguments: refuse any before the terminal is touched.
   if (argc > 1) {
@@ -55,7 +53,7 @@ int main(int argc, char**) {
   const auto platform = std::make_unique<tavir::platform::LinuxPlatform>(tavir::app::printJobTitle);
   if (const auto& refusal = platform->sizeRefusal()) {
     tavir::platform::writeErrorLine(*refusal);
-    return refusedStatus;
+    return tavir::platform::failedRunStatus;
   }
   runPlatform = platform.get();
   tavir::platform::setProcessEnd(endProcess);

@@ -53,7 +53,7 @@ void Console::noteWrite(platform::StreamWriteResult result) {
   if (termination.running) {
     reportFatalError(*this, ErrorNumber::deviceIoError, statement.site);
   }
-  termination.exitStatus = 255;
+  termination.exitStatus = platform::failedRunStatus;
 }
 
 }  // namespace tavir::console

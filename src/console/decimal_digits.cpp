@@ -9,8 +9,8 @@ namespace tavir::console {
 
 namespace {
 
-constexpr int kSignificantDigits = 16;
-constexpr std::uint64_t kTenToThe16 = 10'000'000'000'000'000ULL;
+constexpr int significantDigits = 16;
+constexpr std::uint64_t tenToThe16 = 10'000'000'000'000'000ULL;
 
 using Unsigned128 = unsigned __int128;
 
@@ -46,18 +46,18 @@ constexpr Wide multiply(const Wide& wide, std::uint64_t factor) {
 
 // The smallest subnormal (2^-149, about 1.4e-45) is scaled up by 10^60 at most, the largest
 // float (about 3.4e38) down by 10^23 at most.
-constexpr int kLargestUpScale = 60;
-constexpr int kLargestDownScale = 23;
+constexpr int largestUpScale = 60;
+constexpr int largestDownScale = 23;
 
-constexpr std::array<Wide, kLargestUpScale + 1> kPowersOfFive = [] {
-  std::array<Wide, kLargestUpScale + 1> powers{};
+constexpr std::array<Wide, largestUpScale + 1> powersOfFive = [] {
+  std::array<Wide, largestUpScale + 1> powers{};
   powers[0].limb[0] = 1;
   for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = multiply(powers[i - 1], 5);
   return powers;
 }();
 
-constexpr std::array<Unsigned128, kLargestDownScale + 1> kPowersOfTen = [] {
-  std::array<Unsigned128, kLargestDownScale + 1> powers{};
+constexpr std::array<Unsigned128, largestDownScale + 1> powersOfTen = [] {
+  std::array<Unsigned128, largestDownScale + 1> powers{};
   powers[0] = 1;
   for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
   return powers;
@@ -121,14 +121,14 @@ DecimalDigits toDecimalDigits(float value) {
 
   // The magnitude lies in [2^(top-1), 2^top); scale it by 10^scale into [10^15, 10^17).
   const int top = std::bit_width(significand) + binaryExponent;
-  const int scale = kSignificantDigits - 1 - floorLog10OfPowerOfTwo(top - 1);
+  const int scale = significantDigits - 1 - floorLog10OfPowerOfTwo(top - 1);
 
   // floor(magnitude * 10^scale), and whether the dropped fraction is a half or more.
   std::uint64_t scaled = 0;
   bool halfOrMore = false;
   if (scale >= 0) {
     // magnitude * 10^scale = significand * 5^scale * 2^(binaryExponent + scale).
-    const Wide product = multiply(kPowersOfFive[static_cast<std::size_t>(scale)], significand);
+    const Wide product = multiply(powersOfFive[static_cast<std::size_t>(scale)], significand);
     const int shift = -(binaryExponent + scale);
     if (shift <= 0) {
       scaled = product.limb[0] << -shift;
@@ -139,36 +139,36 @@ DecimalDigits toDecimalDigits(float value) {
   } else {
     // Here the magnitude is a whole number below 2^128.
     const Unsigned128 whole = static_cast<Unsigned128>(significand) << binaryExponent;
-    const Unsigned128 divisor = kPowersOfTen[static_cast<std::size_t>(-scale)];
+    const Unsigned128 divisor = powersOfTen[static_cast<std::size_t>(-scale)];
     scaled = static_cast<std::uint64_t>(whole / divisor);
     halfOrMore = 2 * (whole % divisor) >= divisor;
   }
 
   // Round half away from zero to 16 digits. With 17 digits the dropped digit alone decides,
   // since `scaled` is already the floor.
-  int exponent = kSignificantDigits - scale;
+  int exponent = significantDigits - scale;
   std::uint64_t rounded = scaled;
-  if (scaled >= kTenToThe16) {
+  if (scaled >= tenToThe16) {
     rounded = scaled / 10 + (scaled % 10 >= 5 ? 1 : 0);
     ++exponent;
   } else if (halfOrMore) {
     ++rounded;
   }
-  if (rounded == kTenToThe16) {
-    rounded = kTenToThe16 / 10;
+  if (rounded == tenToThe16) {
+    rounded = tenToThe16 / 10;
     ++exponent;
   }
 
   while (rounded % 10 == 0) rounded /= 10;
-  char text[kSignificantDigits];
+  char text[significantDigits];
   int length = 0;
   for (; rounded != 0; rounded /= 10) {
-    text[kSignificantDigits - 1 - length++] = static_cast<char>('0' + rounded % 10);
+    text[significantDigits - 1 - length++] = static_cast<char>('0' + rounded % 10);
   }
 
   DecimalDigits result;
   result.negative = std::signbit(value);
-  result.digits.assign(text + kSignificantDigits - length, static_cast<std::size_t>(length));
+  result.digits.assign(text + significantDigits - length, static_cast<std::size_t>(length));
   result.exponent = exponent;
   return result;
 }

@@ -13,7 +13,7 @@ namespace tavir::console {
 namespace {
 
 // Up to this many positions too wide a value is still written in full after the "%".
-constexpr int kMaxFullExcess = 4;
+constexpr int maxFullExcess = 4;
 
 // The digit at `index` of the digit string, "0" past its end.
 char digitAt(const DecimalDigits& value, int index) {
@@ -48,10 +48,10 @@ std::string exponentialForm(const DecimalDigits& exact, const NumericField& fiel
 
 using Unsigned128 = unsigned __int128;
 
-constexpr int kSignificantDigits = 16;
-constexpr int kMostIntegerRouteDecimals = 7;
+constexpr int significantDigits = 16;
+constexpr int mostIntegerRouteDecimals = 7;
 
-constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+constexpr std::array<std::uint64_t, 20> powersOfTen = [] {
   std::array<std::uint64_t, 20> powers{};
   powers[0] = 1;
   for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
@@ -60,7 +60,7 @@ constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
 
 int decimalLength(std::uint64_t n) {
   int length = 1;
-  while (length < 20 && n >= kPowersOfTen[static_cast<std::size_t>(length)]) ++length;
+  while (length < 20 && n >= powersOfTen[static_cast<std::size_t>(length)]) ++length;
   return length;
 }
 
@@ -79,7 +79,7 @@ std::string formatNumericField(float value, const NumericField& field) {
 // moved down by half a unit of the 16th digit.
 std::optional<std::string> formatNumericFieldByIntegers(float value, const NumericField& field) {
   const int decimals = field.decimals;
-  if (decimals > kMostIntegerRouteDecimals || (!field.hasPoint && decimals != 0)) return std::nullopt;
+  if (decimals > mostIntegerRouteDecimals || (!field.hasPoint && decimals != 0)) return std::nullopt;
 
   const bool negative = value < 0;
   std::uint64_t shown = 0;  // the shown magnitude in units of the last decimal
@@ -95,19 +95,19 @@ std::optional<std::string> formatNumericFieldByIntegers(float value, const Numer
     int lastPlace = 0;
     const std::uint64_t whole = significand >> fractionBits;
     if (whole != 0) {
-      lastPlace = kSignificantDigits - decimalLength(whole);
+      lastPlace = significantDigits - decimalLength(whole);
     } else {
       int zeros = 0;  // after the point, before the first significant digit
-      while (static_cast<Unsigned128>(significand) * kPowersOfTen[static_cast<std::size_t>(zeros + 1)] <
+      while (static_cast<Unsigned128>(significand) * powersOfTen[static_cast<std::size_t>(zeros + 1)] <
              (static_cast<Unsigned128>(1) << fractionBits)) {
         ++zeros;
       }
-      lastPlace = kSignificantDigits + zeros;
+      lastPlace = significantDigits + zeros;
     }
     // lastPlace >= 8 > decimals: the first rounding is always below the second.
     const int gap = lastPlace - decimals;
 
-    const std::uint64_t scaled = significand * kPowersOfTen[static_cast<std::size_t>(decimals)];
+    const std::uint64_t scaled = significand * powersOfTen[static_cast<std::size_t>(decimals)];
     const std::uint64_t below = scaled >> fractionBits;
     const std::uint64_t rest = fractionBits == 0 ? 0 : scaled & ((std::uint64_t{1} << fractionBits) - 1);
     // Round up when rest / 2^fractionBits >= (1 - 10^-gap) / 2. Where 10^-gap
@@ -115,22 +115,22 @@ std::optional<std::string> formatNumericFieldByIntegers(float value, const Numer
     bool up = false;
     if (fractionBits > 0) {
       const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
-      if (gap >= 20 || kPowersOfTen[static_cast<std::size_t>(gap)] > half) {
+      if (gap >= 20 || powersOfTen[static_cast<std::size_t>(gap)] > half) {
         up = rest >= half;
       } else {
-        const Unsigned128 power = kPowersOfTen[static_cast<std::size_t>(gap)];
+        const Unsigned128 power = powersOfTen[static_cast<std::size_t>(gap)];
         up = 2 * static_cast<Unsigned128>(rest) * power >= (static_cast<Unsigned128>(1) << fractionBits) * (power - 1);
       }
     }
     shown = below + (up ? 1 : 0);
   }
 
-  const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(decimals)];
+  const std::uint64_t unit = powersOfTen[static_cast<std::size_t>(decimals)];
   const std::uint64_t integerPart = shown / unit;
   const int integerDigits = integerPart != 0 ? decimalLength(integerPart) : 0;
   const int signWidth = negative ? 1 : 0;
   const int excess = integerDigits + signWidth - field.left;
-  if (excess > kMaxFullExcess) return std::nullopt;
+  if (excess > maxFullExcess) return std::nullopt;
 
   std::string text;
   if (excess <= 0) {
@@ -167,7 +167,7 @@ std::string formatNumericFieldByDecimalDigits(float value, const NumericField& f
   const int signWidth = exact.negative ? 1 : 0;
   const int excess = integerDigits + signWidth - field.left;
 
-  if (excess > kMaxFullExcess) return exponentialForm(exact, field);
+  if (excess > maxFullExcess) return exponentialForm(exact, field);
 
   std::string text;
   if (excess <= 0) {

@@ -4,7 +4,7 @@ namespace tavir::console {
 
 namespace {
 
-constexpr std::size_t kMaxFieldWidth = 24;
+constexpr std::size_t maxFieldWidth = 24;
 
 std::size_t runOfHashes(std::string_view text, std::size_t from) {
   std::size_t end = from;
@@ -37,7 +37,7 @@ TemplateScan scanFromPosition(NumericTemplate& t, std::string& literal) {
       end += decimals;
     }
     t.position = end;
-    if (left + (hasPoint ? 1 : 0) + decimals > kMaxFieldWidth) {
+    if (left + (hasPoint ? 1 : 0) + decimals > maxFieldWidth) {
       return TemplateScan::fieldTooWide;
     }
     t.pending = NumericField{static_cast<int>(left), hasPoint, static_cast<int>(decimals)};

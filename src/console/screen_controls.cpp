@@ -6,12 +6,12 @@
 namespace tavir::console {
 namespace {
 
-constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr std::uint64_t eachByte = 0x0101010101010101ULL;
+constexpr std::uint64_t highBits = 0x8080808080808080ULL;
 
 // The high bit of each byte below 32, exact up to the lowest such byte (a
 // borrow can mark bytes above it, which are never looked at).
-std::uint64_t bytesBelow32(std::uint64_t word) { return (word - kEachByte * 32) & ~word & kHighBits; }
+std::uint64_t bytesBelow32(std::uint64_t word) { return (word - eachByte * 32) & ~word & highBits; }
 
 }  // namespace
 

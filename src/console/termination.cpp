@@ -1,8 +1,5 @@
 #include "console/termination.h"
 
-#include <fenv.h>
-#include <fpu_control.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string_view>
@@ -11,22 +8,13 @@
 #include "console/keyboard_input.h"
 #include "console/output_statement.h"
 #include "console/system_console_output.h"
+#include "platform/floating_point_environment.h"
 
 namespace tavir::console {
 namespace {
 
 constexpr std::string_view lineEnd = "\r\n";
 constexpr auto keyPromptPause = std::chrono::milliseconds(150);
-
-void setFloatingPointEnvironment() {
-#if defined(__x86_64__) || defined(__i386__)
-  // x87: 64-bit significand, round to nearest, every exception masked.
-  fpu_control_t word = _FPU_DEFAULT;
-  _FPU_SETCW(word);
-#endif
-  std::fesetround(FE_TONEAREST);
-  std::feclearexcept(FE_ALL_EXCEPT);
-}
 
 // From here on a failing standard output no longer ends the run: it is
 // ending already, and the failure makes its exit status 255.
@@ -58,7 +46,7 @@ void stopRunning(Console& console) { console.termination.running = false; }
 }  // namespace
 
 void startProgram(Console& console) {
-  setFloatingPointEnvironment();
+  platform::setFloatingPointEnvironment();
   console.platform.system.makeBreakInert();
   console.attach({console.platform.streams.inputIsConsole(), console.platform.streams.outputIsConsole()});
   console.termination = TerminationState{0, 0, true};
@@ -80,7 +68,7 @@ void reportBreak(Console& console) {
 void reportFatalError(Console& console, ErrorNumber error, std::source_location site) {
   stopRunning(console);
   console.termination.reported = static_cast<std::uint16_t>(error);
-  console.termination.exitStatus = 255;
+  console.termination.exitStatus = platform::failedRunStatus;
   std::string report;
   report += lineEnd;
   report += errorText(error);

@@ -17,7 +17,9 @@ class DisplaySink {
   virtual void rowsScrolledUp(int top, int bottom, std::uint8_t attribute) = 0;
   virtual void rowsBlanked(int top, int bottom, std::uint8_t attribute) = 0;
   // The cursor stands at (row, column), column 1..width+1; shown or hidden.
-  virtual void cursorChanged(int row, int column, bool visible, CursorShape shape) = 0;
+  // A sink that reads the cursor from the Display when it flushes, as the
+  // terminal renderer does, need not follow it.
+  virtual void cursorChanged(int /*row*/, int /*column*/, bool /*visible*/, CursorShape /*shape*/) {}
   virtual void bell() = 0;
   // End of a burst: everything gathered so far goes to the terminal now.
   virtual void flush() = 0;

@@ -15,11 +15,6 @@ constexpr std::uint8_t escape = 0x1B;
 constexpr std::uint8_t del = 0x7F;
 constexpr std::uint8_t backspace = 8;
 
-// An unfinished sequence this long is no key: it becomes the unknown key
-// instead of being held for more, so the bytes held stay few however fast
-// they come.
-constexpr std::size_t longestHeldSequence = 32;
-
 KeyDecode decoded(KeyEvent key, std::size_t consumed) { return {Kind::key, key, consumed}; }
 KeyDecode needMore() { return {Kind::needMore, KeyEvent{}, 0}; }
 KeyDecode escapeAlone() { return decoded(KeyEvent::character(escape), 1); }

@@ -12,6 +12,11 @@ namespace tavir::platform {
 // start of an escape sequence, part of a UTF-8 character) wait for the rest.
 inline constexpr std::chrono::milliseconds escapeTimeout{50};
 
+// An unfinished sequence this long is no key: it becomes the unknown key
+// instead of being held for more, so the bytes held stay few however fast
+// they come.
+inline constexpr std::size_t longestHeldSequence = 32;
+
 // The outcome of decoding the front of the terminal's input.
 struct KeyDecode {
   enum class Kind {

@@ -4,6 +4,10 @@
 
 namespace tavir::platform {
 
+// The exit status of a run that did not end well: a fatal error, a device
+// that failed, a start refused.
+inline constexpr int failedRunStatus = 255;
+
 // How a run ended: its exit status, and the errno of the standard output
 // failure that ended it or met its last write (0 when there was none).
 struct RunOutcome {

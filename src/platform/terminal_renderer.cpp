@@ -30,8 +30,6 @@ constexpr std::array<int, 8> ansiForVga = {0, 4, 2, 6, 1, 5, 3, 7};
 TerminalRenderer::TerminalRenderer(int fd, int width, int height)
     : fd_(fd), width_(width), height_(height), visibleColumns_(width), visibleRows_(height) {}
 
-std::string_view TerminalRenderer::giveBackSequence() { return terminalGiveBackSequence; }
-
 std::string TerminalRenderer::sgrForAttribute(std::uint8_t attribute) {
   if (attribute == defaultColours) return "\x1b[0m";
   const int foreground = ((attribute & 0x08) != 0 ? 90 : 30) + ansiForVga[attribute & 0x07];
@@ -145,13 +143,6 @@ void TerminalRenderer::rowsBlanked(int top, int bottom, std::uint8_t attribute) 
   for (int row = top; row <= bottom; ++row) writeBlankRow(row, attribute);
 }
 
-void TerminalRenderer::cursorChanged(int row, int column, bool visible, CursorShape shape) {
-  cursorRow_ = row;
-  cursorColumn_ = column;
-  cursorVisible_ = visible;
-  cursorShape_ = shape;
-}
-
 void TerminalRenderer::bell() {
   startIfNeeded();
   buffer_.push_back('\x07');
@@ -164,15 +155,16 @@ bool TerminalRenderer::drawsInPlace() {
 }
 
 void TerminalRenderer::moveToModelCursor() {
-  moveTo(std::clamp(cursorRow_, 1, std::min(height_, visibleRows_)),
-         std::clamp(cursorColumn_, 1, std::min(width_, visibleColumns_)));
+  moveTo(std::clamp(model_->cursorRow(), 1, std::min(height_, visibleRows_)),
+         std::clamp(model_->cursorColumn(), 1, std::min(width_, visibleColumns_)));
 }
 
 void TerminalRenderer::placeVisibleCursor() {
   moveToModelCursor();
-  if (terminalCursorShape_ != cursorShape_) {
-    buffer_.append(cursorShape_ == CursorShape::block ? blockCursor : underlineCursor);
-    terminalCursorShape_ = cursorShape_;
+  const CursorShape shape = model_->cursorShape();
+  if (terminalCursorShape_ != shape) {
+    buffer_.append(shape == CursorShape::block ? blockCursor : underlineCursor);
+    terminalCursorShape_ = shape;
   }
   if (terminalCursorVisible_ != true) {
     buffer_.append(cursorShow);
@@ -229,7 +221,7 @@ void TerminalRenderer::prepareBurst() {
 
 void TerminalRenderer::flush() {
   prepareBurst();
-  if (cursorVisible_) {
+  if (model_->cursorVisible()) {
     startIfNeeded();
     placeVisibleCursor();
   } else if (terminalCursorVisible_ != false && !buffer_.empty()) {

@@ -47,11 +47,11 @@ class TerminalRenderer final : public DisplaySink {
   void cellsChanged(int row, int column, std::string_view bytes, std::uint8_t attribute) override;
   void rowsScrolledUp(int top, int bottom, std::uint8_t attribute) override;
   void rowsBlanked(int top, int bottom, std::uint8_t attribute) override;
-  void cursorChanged(int row, int column, bool visible, CursorShape shape) override;
   void bell() override;
   void flush() override;
 
-  // The model a repaint draws; set once the Display exists.
+  // The model: what a repaint draws, and the cursor each burst ends with.
+  // Set once the Display exists, before its first flush.
   void setModel(const Display* model) { model_ = model; }
   // Called at the start of every flush; it may ask for a repaint.
   void setBeforeFlush(std::function<void()> beforeFlush) { beforeFlush_ = std::move(beforeFlush); }
@@ -69,9 +69,6 @@ class TerminalRenderer final : public DisplaySink {
   // cursor placed where the model has it (column width at most), then the
   // give-back sequence. Drawing after this starts over as on a fresh terminal.
   void giveBack();
-
-  // The bytes that give the terminal back to the shell.
-  static std::string_view giveBackSequence();
 
   // The SGR sequence for a VGA attribute byte.
   static std::string sgrForAttribute(std::uint8_t attribute);
@@ -119,12 +116,6 @@ class TerminalRenderer final : public DisplaySink {
   std::optional<std::uint8_t> terminalAttribute_;
   std::optional<bool> terminalCursorVisible_;
   std::optional<CursorShape> terminalCursorShape_;
-
-  // The model's cursor.
-  int cursorRow_ = 1;
-  int cursorColumn_ = 1;
-  bool cursorVisible_ = false;
-  CursorShape cursorShape_ = CursorShape::underline;
 
   int lastWriteError_ = 0;
 };

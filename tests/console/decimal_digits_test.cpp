@@ -108,9 +108,9 @@ TEST(ToDecimalDigits, MatchesThePrintedExpansionAcrossEveryExponent) {
   // Every 2^13-th positive finite pattern, each shifted within its block by a scrambled offset
   // so that the low significand bits vary too.
   std::vector<std::uint32_t> patterns;
-  constexpr std::uint32_t kStride = 1U << 13;
-  for (std::uint32_t block = 0; block < 0x7F800000U / kStride; ++block) {
-    patterns.push_back(block * kStride + ((block * 2654435761U) >> 19) % kStride);
+  constexpr std::uint32_t stride = 1U << 13;
+  for (std::uint32_t block = 0; block < 0x7F800000U / stride; ++block) {
+    patterns.push_back(block * stride + ((block * 2654435761U) >> 19) % stride);
   }
   expectSameAsPrintf(patterns, "sample");
 }

@@ -19,22 +19,22 @@ struct FieldCase {
   const char* text;
 };
 
-constexpr NumericField kOneDecimal{3, true, 1};   // "###.#"
-constexpr NumericField kTwoDecimals{3, true, 2};  // "###.##"
-constexpr NumericField kPrinterElevation{2, true, 1};  // "##.#"
+constexpr NumericField oneDecimal{3, true, 1};   // "###.#"
+constexpr NumericField twoDecimals{3, true, 2};  // "###.##"
+constexpr NumericField printerElevation{2, true, 1};  // "##.#"
 
 TEST(FormatNumericField, BoundariesNotInTheTemplateExamples) {
   const FieldCase cases[] = {
       // Excess 4 is still written in full; excess 5 goes exponential.
-      {kTwoDecimals, 9999999.0F, "%9999999.00"},
-      {kTwoDecimals, 10000000.0F, "% 10.00E+06"},
-      {kTwoDecimals, -999999.0F, "%-999999.00"},
-      {kPrinterElevation, -99999.0F, "%-99999.0"},
-      {kOneDecimal, -999999.0F, "%-999999.0"},
-      {kOneDecimal, 1000000.0F, "%1000000.0"},
+      {twoDecimals, 9999999.0F, "%9999999.00"},
+      {twoDecimals, 10000000.0F, "% 10.00E+06"},
+      {twoDecimals, -999999.0F, "%-999999.00"},
+      {printerElevation, -99999.0F, "%-99999.0"},
+      {oneDecimal, -999999.0F, "%-999999.0"},
+      {oneDecimal, 1000000.0F, "%1000000.0"},
       // Negative fit boundary with two decimals: -99.995 is held as -99.99500275.
-      {kTwoDecimals, -99.99F, "-99.99"},
-      {kTwoDecimals, -99.995F, "%-100.00"},
+      {twoDecimals, -99.99F, "-99.99"},
+      {twoDecimals, -99.995F, "%-100.00"},
       // The excess is judged after rounding; the exponential form then rounds afresh.
       {{2, false, 0}, 999999.375F, "%999999"},
       {{2, false, 0}, 999999.5F, "% 1E+06"},
@@ -124,9 +124,9 @@ TEST(FormatNumericField, IntegerRouteAgreesWithTheDigitRouteOnASample) {
 // 99.94999695; exact halves of the last place written go away from zero.
 TEST(FormatNumericField, IntegerRouteRoundsLikeTheTemplate) {
   const FieldCase cases[] = {
-      {kOneDecimal, 0.25F, "  0.3"},  {kOneDecimal, -0.25F, " -0.3"}, {kOneDecimal, 0.15F, "  0.2"},
-      {kOneDecimal, 0.05F, "  0.1"},  {kOneDecimal, 99.95F, " 99.9"}, {kTwoDecimals, 0.125F, "  0.13"},
-      {kOneDecimal, -0.04F, " -0.0"}, {kOneDecimal, 0.0F, "  0.0"},   {kOneDecimal, -0.0F, "  0.0"},
+      {oneDecimal, 0.25F, "  0.3"},  {oneDecimal, -0.25F, " -0.3"}, {oneDecimal, 0.15F, "  0.2"},
+      {oneDecimal, 0.05F, "  0.1"},  {oneDecimal, 99.95F, " 99.9"}, {twoDecimals, 0.125F, "  0.13"},
+      {oneDecimal, -0.04F, " -0.0"}, {oneDecimal, 0.0F, "  0.0"},   {oneDecimal, -0.0F, "  0.0"},
   };
   for (const FieldCase& c : cases) {
     const auto byIntegers = formatNumericFieldByIntegers(c.value, c.field);

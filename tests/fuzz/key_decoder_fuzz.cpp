@@ -14,12 +14,10 @@
 using tavir::platform::decodeKey;
 using tavir::platform::escapeTimeout;
 using tavir::platform::KeyDecode;
+using tavir::platform::longestHeldSequence;
 using std::chrono::milliseconds;
 
 namespace {
-
-// No key the decoder knows is longer; it never waits on more bytes than this.
-constexpr std::size_t longestHeldInput = 32;
 
 // The bytes received and not yet decoded, each with its arrival time.
 struct Pending {
@@ -35,7 +33,7 @@ void decodeWhatWaits(Pending& pending, milliseconds now) {
     const KeyDecode decode = decodeKey(pending.bytes, since);
     if (decode.kind == KeyDecode::Kind::needMore) {
       FUZZ_REQUIRE(since < escapeTimeout);
-      FUZZ_REQUIRE(pending.bytes.size() <= longestHeldInput);
+      FUZZ_REQUIRE(pending.bytes.size() <= longestHeldSequence);
       FUZZ_REQUIRE(decode.consumed == 0);
       return;
     }

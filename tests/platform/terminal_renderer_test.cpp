@@ -14,6 +14,7 @@
 
 #include "platform/cp437_glyphs.h"
 #include "platform/display.h"
+#include "platform/terminal_give_back.h"
 
 namespace tavir::platform {
 namespace {
@@ -61,6 +62,8 @@ class TerminalRendererTest : public ::testing::Test {
   WriteRecorder terminal;
   TerminalRenderer renderer{terminal.fd(), 80, 25};
   Display display{80, 25, &renderer};
+
+  TerminalRendererTest() { renderer.setModel(&display); }
 
   std::vector<std::string> flushed() {
     display.flush();
@@ -185,7 +188,7 @@ TEST_F(TerminalRendererTest, GiveBackPlacesTheCursorWhereOutputStoppedInTheSameW
   display.setCursor(7, 81);
   renderer.giveBack();
   const std::string giveBack = esc + "7" + esc + "[r" + esc + "8" + esc + "[0m" + esc + "[?7h" + esc + "[0 q" + show;
-  EXPECT_EQ(std::string(TerminalRenderer::giveBackSequence()), giveBack);
+  EXPECT_EQ(std::string(terminalGiveBackSequence), giveBack);
   EXPECT_EQ(terminal.writes(), std::vector<std::string>{start + hide + esc + "[2;1H" + plain + "hi" + esc + "[7;80H" + giveBack});
 
   // Drawing afterwards takes the terminal over again from scratch.
@@ -194,7 +197,6 @@ TEST_F(TerminalRendererTest, GiveBackPlacesTheCursorWhereOutputStoppedInTheSameW
 }
 
 TEST_F(TerminalRendererTest, RepaintClearsAndDrawsTheWholeModelInOneBurst) {
-  renderer.setModel(&display);
   display.putCells(1, 1, "top", 7);
   display.putCells(3, 2, "ab", 0x1e);
   display.putCells(3, 4, "c", 7);
@@ -221,14 +223,13 @@ TEST_F(TerminalRendererTest, RepaintClearsAndDrawsTheWholeModelInOneBurst) {
 }
 
 TEST_F(TerminalRendererTest, GiveBackDrawsTheRepaintItOwes) {
-  renderer.setModel(&display);
   renderer.repaint({3, 3});
   flushed();
   // On a shrunk terminal a change is owed as a repaint; the give-back must
   // not leave it out.
   display.putCells(1, 1, "x", 7);
   renderer.giveBack();
-  const std::string giveBack(TerminalRenderer::giveBackSequence());
+  const std::string giveBack(terminalGiveBackSequence);
   EXPECT_EQ(terminal.writes(),
             std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "x" + esc + "[1;1H" + giveBack});
 }
@@ -254,7 +255,6 @@ TEST_F(TerminalRendererTest, TheFirstDrawingStartsByMovingTheScreenIntoTheHistor
 }
 
 TEST_F(TerminalRendererTest, AFirstDrawingThatIsARepaintPushesAsManyRowsAsTheTerminalHas) {
-  renderer.setModel(&display);
   renderer.moveScreenToHistoryFirst();
   display.putCells(1, 1, "top", 7);
   renderer.repaint({100, 30});
@@ -264,7 +264,7 @@ TEST_F(TerminalRendererTest, AFirstDrawingThatIsARepaintPushesAsManyRowsAsTheTer
 TEST_F(TerminalRendererTest, AGiveBackWithNothingDrawnLeavesTheScreenWhereItIs) {
   renderer.moveScreenToHistoryFirst();
   renderer.giveBack();
-  EXPECT_EQ(terminal.writes(), std::vector<std::string>{std::string(TerminalRenderer::giveBackSequence())});
+  EXPECT_EQ(terminal.writes(), std::vector<std::string>{std::string(terminalGiveBackSequence)});
 }
 
 TEST(TerminalRendererAttributes, MapVgaColoursToSgr) {
@@ -298,6 +298,7 @@ TEST(TerminalRendererWrites, ABurstLargerThanThePipeArrivesWholeThroughShortWrit
   {
     TerminalRenderer renderer(fds[1], 200, 60);
     Display display(200, 60, &renderer);
+    renderer.setModel(&display);
     display.blankRows(1, 60, 0x1e);
     display.flush();
     EXPECT_EQ(renderer.lastWriteError(), 0);
@@ -322,6 +323,7 @@ TEST(TerminalRendererWrites, AFailedBurstIsReportedAndTheNextStartsAfresh) {
   ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
   TerminalRenderer renderer(fds[1], 80, 25);
   Display display(80, 25, &renderer);
+  renderer.setModel(&display);
   display.putCells(1, 1, "x", 7);
   display.flush();
   char first[256];
