@@ -4,9 +4,9 @@
 
 #include "app/program.h"
 #include "platform/device_failure.h"
-#include "platform/linux_platform.h"
-#include "platform/standard_descriptors.h"
-#include "platform/standard_error.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/standard_descriptors.h"
+#include "platform/linux/standard_error.h"
 #include "platform/system_control.h"
 
 namespace {

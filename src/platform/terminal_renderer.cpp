@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/cp437_glyphs.h"
-#include "platform/fd_io.h"
+#include "platform/linux/fd_io.h"
 #include "platform/terminal_give_back.h"
 
 namespace tavir::platform {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/display.h"
-#include "platform/terminal_size.h"
+#include "platform/linux/terminal_size.h"
 
 namespace tavir::platform {
 
