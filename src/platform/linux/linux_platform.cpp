@@ -43,7 +43,10 @@ LinuxPlatform::LinuxPlatform(std::string printJobTitle)
     }
     size.rows = found->rows;
   }
-  if (displayFd_ >= 0) renderer_ = std::make_unique<TerminalRenderer>(displayFd_, size.columns, size.rows);
+  if (displayFd_ >= 0) {
+    displayOutput_.emplace(displayFd_);
+    renderer_ = std::make_unique<TerminalRenderer>(*displayOutput_, size.columns, size.rows);
+  }
   // Raw mode on the keyboard's terminal; with standard input redirected, on
   // the display's, so that stray typing does not echo into the drawing.
   const int keyboardFd = keyboardIsTerminal ? STDIN_FILENO : -1;

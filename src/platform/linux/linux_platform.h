@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/linux/fd_io.h"
 #include "platform/linux/linux_keyboard.h"
 #include "platform/linux/linux_printer.h"
 #include "platform/linux/linux_streams.h"
@@ -60,6 +61,7 @@ class LinuxPlatform {
   // Set while displayFd_ is opened, so it comes first.
   bool ownsDisplayFd_ = false;
   int displayFd_ = -1;
+  std::optional<DescriptorOutput> displayOutput_;
   std::unique_ptr<TerminalRenderer> renderer_;
   std::unique_ptr<TerminalSession> session_;
   std::unique_ptr<Display> display_;

@@ -2,12 +2,9 @@
 
 #include <optional>
 
-namespace tavir::platform {
+#include "platform/terminal_size.h"
 
-struct TerminalSize {
-  int columns = 0;
-  int rows = 0;
-};
+namespace tavir::platform {
 
 // The window size of the terminal on `fd`, if it is a terminal that knows it.
 std::optional<TerminalSize> terminalSize(int fd);
