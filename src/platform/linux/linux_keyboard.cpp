@@ -59,13 +59,6 @@ void LinuxKeyboard::discardWaiting() {
   (void)::tcflush(fd_, TCIFLUSH);
 }
 
-void LinuxKeyboard::serviceWake() {
-  char bytes[64];
-  while (::read(wakeFd_, bytes, sizeof bytes) > 0) {
-  }
-  if (onWake_) onWake_();
-}
-
 void LinuxKeyboard::readInput(std::optional<milliseconds> timeout) {
   const Clock::time_point deadline = Clock::now() + timeout.value_or(milliseconds{0});
   // A negative descriptor is skipped by poll.
@@ -77,7 +70,7 @@ void LinuxKeyboard::readInput(std::optional<milliseconds> timeout) {
       inputEnded_ = true;
       return;
     }
-    if (ready > 0 && (requests[1].revents & POLLIN) != 0) serviceWake();
+    if (ready > 0 && (requests[1].revents & POLLIN) != 0) onWake_();
     if (ready > 0 && requests[0].revents != 0) break;
     // A signal or a wake cut the wait short: wait out the rest.
     if (timeout) timeout = std::max(milliseconds{0}, std::chrono::ceil<milliseconds>(deadline - Clock::now()));

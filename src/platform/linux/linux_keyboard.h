@@ -22,8 +22,9 @@ namespace tavir::platform {
 // Waiting costs nothing: waitKey blocks in poll(2) with no timeout, except
 // for the short deadline of a lone Esc. The wait also watches a wake
 // descriptor (the terminal session's wake pipe): when it becomes readable,
-// it is emptied and `onWake` runs (a resize or a continue repaints), and the
-// wait goes on.
+// `onWake` runs, and empties it (the session's takeEvents does; a resize or
+// a continue repaints), and the wait goes on. A wake descriptor needs an
+// `onWake`.
 class LinuxKeyboard final : public Keyboard {
  public:
   explicit LinuxKeyboard(int fd, int wakeFd = -1, std::function<void()> onWake = {});
@@ -46,7 +47,6 @@ class LinuxKeyboard final : public Keyboard {
   std::chrono::milliseconds timeToDeadline() const;
   std::optional<KeyEvent> popKey();
 
-  void serviceWake();
 
   int fd_;
   int wakeFd_;

@@ -6,30 +6,18 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/linux/ending_signal_hook.h"
 #include "platform/linux/fd_io.h"
 
 namespace tavir::platform {
-namespace {
-
-// The streams whose gathered output an ending signal writes out.
-std::atomic<LinuxStreams*> hookedStreams{nullptr};
-
-}  // namespace
-
 LinuxStreams::LinuxStreams(int inputFd, int outputFd)
     : inputFd_(inputFd),
       outputFd_(outputFd),
       inputIsConsole_(::isatty(inputFd) == 1),
       outputIsConsole_(::isatty(outputFd) == 1) {
-  hookedStreams.store(this, std::memory_order_release);
-  setEndingSignalHook(&LinuxStreams::writeGatheredOnSignal);
+  processSignals().setAction(ProcessSignals::Owner::standardStreams, this);
 }
 
-LinuxStreams::~LinuxStreams() {
-  LinuxStreams* self = this;
-  if (hookedStreams.compare_exchange_strong(self, nullptr)) setEndingSignalHook(nullptr);
-}
+LinuxStreams::~LinuxStreams() { processSignals().clearAction(ProcessSignals::Owner::standardStreams, this); }
 
 std::optional<std::uint8_t> LinuxStreams::readByte() {
   while (bufferStart_ == bufferEnd_) {
@@ -87,15 +75,13 @@ StreamWriteResult LinuxStreams::flushOutput() {
   return {error};
 }
 
-void LinuxStreams::writeGatheredOnSignal() noexcept {
-  LinuxStreams* streams = hookedStreams.load(std::memory_order_acquire);
-  if (!streams) return;
-  const std::size_t written = streams->written_.load(std::memory_order_acquire);
-  const std::size_t length = streams->length_.load(std::memory_order_acquire);
+void LinuxStreams::atEndingSignal() noexcept {
+  const std::size_t written = written_.load(std::memory_order_acquire);
+  const std::size_t length = length_.load(std::memory_order_acquire);
   if (length <= written) return;
   const int savedErrno = errno;
-  if (writeAll(streams->outputFd_, std::string_view(streams->gathered_.data() + written, length - written)) == 0)
-    streams->written_.store(length, std::memory_order_release);
+  if (writeAll(outputFd_, std::string_view(gathered_.data() + written, length - written)) == 0)
+    written_.store(length, std::memory_order_release);
   errno = savedErrno;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 
+#include "platform/linux/process_signals.h"
 #include "platform/standard_streams.h"
 
 namespace tavir::platform {
@@ -10,8 +11,8 @@ namespace tavir::platform {
 // Standard input and output of the process. Whether each is a terminal is
 // decided once, at construction. Output is gathered in a fixed buffer; while
 // the streams live, a signal that ends the process writes out what is there
-// (the ending-signal hook), so nothing gathered is lost.
-class LinuxStreams final : public StandardStreams {
+// (its ending-signal action), so nothing gathered is lost.
+class LinuxStreams final : public StandardStreams, private EndingSignalAction {
  public:
   explicit LinuxStreams(int inputFd = 0, int outputFd = 1);
   ~LinuxStreams() override;
@@ -27,7 +28,8 @@ class LinuxStreams final : public StandardStreams {
   StreamWriteResult flushOutput() override;
 
  private:
-  static void writeGatheredOnSignal() noexcept;
+  // Writes out what is gathered and not yet written. Async-signal-safe.
+  void atEndingSignal() noexcept override;
 
   int inputFd_;
   int outputFd_;

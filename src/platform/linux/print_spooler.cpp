@@ -4,11 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
-#include "platform/linux/ending_signal_hook.h"
 
 namespace tavir::platform {
 namespace {
@@ -18,34 +16,26 @@ using Clock = std::chrono::steady_clock;
 // An lp that stopped reading is about to end; its reason is waited for this long at most.
 constexpr std::chrono::milliseconds stoppedLpWait{2000};
 
-// The open job as the ending-signal action sees it: lp's input while it is
-// open, lp's process group, and whether the document is whole.
-std::atomic<int> signalInput{-1};
-std::atomic<pid_t> signalGroup{-1};
-std::atomic<bool> signalComplete{false};
+std::string errnoText(int error) { return std::strerror(error); }
 
-// Async-signal-safe: close and kill only.
-void settleJobOnSignal() noexcept {
+}  // namespace
+
+void PrintSpooler::atEndingSignal() noexcept {
   const int savedErrno = errno;
-  if (signalComplete.load()) {
+  if (signalComplete_.load()) {
     // lp reads the end of its input and submits the whole document.
-    if (const int fd = signalInput.exchange(-1); fd >= 0) ::close(fd);
-  } else if (signalInput.load() >= 0) {
+    if (const int fd = signalInput_.exchange(-1); fd >= 0) ::close(fd);
+  } else if (signalInput_.load() >= 0) {
     // Killed while still reading: the spooler drops the unfinished job.
-    if (const pid_t group = signalGroup.load(); group > 0) ::kill(-group, SIGKILL);
+    if (const pid_t group = signalGroup_.load(); group > 0) ::kill(-group, SIGKILL);
   }
   errno = savedErrno;
 }
 
-std::string errnoText(int error) { return std::strerror(error); }
-
-// Closes lp's input unless the signal action has closed it already.
-void closeJobInput(int fd) {
-  int expected = fd;
-  if (signalInput.compare_exchange_strong(expected, -1) || expected != -1) ::close(fd);
+void PrintSpooler::closeJobInput() {
+  int expected = pipeFd_;
+  if (signalInput_.compare_exchange_strong(expected, -1) || expected != -1) ::close(pipeFd_);
 }
-
-}  // namespace
 
 PrintSpooler::PrintSpooler(std::string jobTitle, std::chrono::milliseconds byteDeadline,
                            std::chrono::milliseconds finishWait)
@@ -57,6 +47,7 @@ PrintSpooler::~PrintSpooler() {
   } else {
     abandon();
   }
+  processSignals().clearAction(ProcessSignals::Owner::printJob, this);
 }
 
 std::optional<std::string> PrintSpooler::start() {
@@ -67,10 +58,10 @@ std::optional<std::string> PrintSpooler::start() {
   // Each byte is waited for against its own deadline, not blocked on.
   ::fcntl(pipeFd_, F_SETFL, ::fcntl(pipeFd_, F_GETFL) | O_NONBLOCK);
   complete_ = false;
-  signalComplete.store(false);
-  signalGroup.store(lp_.processGroup());
-  signalInput.store(pipeFd_);
-  setEndingSignalHook(EndingSignalAction::printJob, settleJobOnSignal);
+  signalComplete_.store(false);
+  signalGroup_.store(lp_.processGroup());
+  signalInput_.store(pipeFd_);
+  processSignals().setAction(ProcessSignals::Owner::printJob, this);
   return std::nullopt;
 }
 
@@ -81,7 +72,7 @@ ByteWrite PrintSpooler::writeByte(std::uint8_t byte) {
 
 std::optional<std::string> PrintSpooler::whyLpStopped() {
   if (!started()) return std::nullopt;
-  closeJobInput(pipeFd_);
+  closeJobInput();
   const CommandEnd end = lp_.wait(Clock::now() + std::min(finishWait_, stoppedLpWait));
   endJob();
   if (end.succeeded() || end.kind == CommandEnd::Kind::timedOut) return std::nullopt;
@@ -91,12 +82,12 @@ std::optional<std::string> PrintSpooler::whyLpStopped() {
 void PrintSpooler::markComplete() {
   if (!started()) return;
   complete_ = true;
-  signalComplete.store(true);
+  signalComplete_.store(true);
 }
 
 std::optional<std::string> PrintSpooler::finish() {
   if (!started()) return std::nullopt;
-  closeJobInput(pipeFd_);
+  closeJobInput();
   const CommandEnd end = lp_.wait(Clock::now() + finishWait_);
   endJob();
   if (end.succeeded()) return std::nullopt;
@@ -110,15 +101,15 @@ void PrintSpooler::abandon() {
   if (!started()) return;
   // Killed before its input can end, so it never submits what it has.
   ::kill(-lp_.processGroup(), SIGKILL);
-  closeJobInput(pipeFd_);
+  closeJobInput();
   (void)lp_.kill();
   endJob();
 }
 
 void PrintSpooler::endJob() {
-  signalInput.store(-1);
-  signalGroup.store(-1);
-  signalComplete.store(false);
+  signalInput_.store(-1);
+  signalGroup_.store(-1);
+  signalComplete_.store(false);
   pipeFd_ = -1;
   complete_ = false;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -7,6 +10,7 @@
 
 #include "platform/linux/byte_write.h"
 #include "platform/linux/command_runner.h"
+#include "platform/linux/process_signals.h"
 
 namespace tavir::platform {
 
@@ -21,7 +25,7 @@ namespace tavir::platform {
 // document that a signal cuts off before it is handed over has its input
 // closed instead, and lp, in a session of its own, submits it after the
 // program has gone. At most one job is open at a time.
-class PrintSpooler {
+class PrintSpooler final : private EndingSignalAction {
  public:
   // Each job is titled `jobTitle`. `byteDeadline` bounds each byte's write
   // to the pipe; `finishWait` bounds lp's work once its input is closed.
@@ -56,6 +60,11 @@ class PrintSpooler {
 
  private:
   void endJob();
+  // Closes lp's input unless the ending-signal action has closed it already.
+  void closeJobInput();
+  // Hands a complete job over (closes lp's input), kills a cut one.
+  // Async-signal-safe: close and kill only.
+  void atEndingSignal() noexcept override;
 
   std::string jobTitle_;
   std::chrono::milliseconds byteDeadline_;
@@ -63,6 +72,11 @@ class PrintSpooler {
   RunningCommand lp_;
   int pipeFd_ = -1;
   bool complete_ = false;
+  // The open job as the ending-signal action sees it: lp's input while it
+  // is open, lp's process group, and whether the document is whole.
+  std::atomic<int> signalInput_{-1};
+  std::atomic<pid_t> signalGroup_{-1};
+  std::atomic<bool> signalComplete_{false};
 };
 
 }  // namespace tavir::platform

@@ -10,8 +10,8 @@
 #include <ctime>
 #include <optional>
 
-#include "platform/linux/ending_signal_hook.h"
 #include "platform/linux/fd_io.h"
+#include "platform/linux/process_signals.h"
 #include "platform/linux/signal_stack.h"
 #include "platform/terminal_give_back.h"
 
@@ -146,7 +146,7 @@ sigset_t endingSignals() {
 // keeps the handled signals blocked. Async-signal-safe.
 [[noreturn]] void endBySignal(int signal) {
   giveTerminalBack(terminalEmergencyGiveBackSequence, true);
-  runEndingSignalHook();
+  processSignals().runEndingActions();
   setDefault(signal);
   setMasked(signal, SIG_UNBLOCK);
   ::raise(signal);
@@ -176,7 +176,7 @@ extern "C" void onRequestSignal(int signal) { endBySignal(signal); }
 
 extern "C" void onFaultSignal(int signal, siginfo_t* info, void*) {
   giveTerminalBack(terminalEmergencyGiveBackSequence, true);
-  runEndingSignalHook();
+  processSignals().runEndingActions();
   struct sigaction previous = saved[signal];
   if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
   ::sigaction(signal, &previous, nullptr);

@@ -210,7 +210,13 @@ TEST_F(LinuxKeyboardTest, AWakeDuringTheWaitIsServedAndTheWaitGoesOn) {
   int wake[2];
   ASSERT_EQ(::pipe2(wake, O_CLOEXEC | O_NONBLOCK), 0);
   int wakes = 0;
-  LinuxKeyboard keyboard(slave_, wake[0], [&] { ++wakes; });
+  // As the terminal session's takeEvents, the wake empties the pipe.
+  LinuxKeyboard keyboard(slave_, wake[0], [&] {
+    char bytes[8];
+    while (::read(wake[0], bytes, sizeof bytes) > 0) {
+    }
+    ++wakes;
+  });
   type("\x1b");  // a lone Esc still gets its deadline across a wake
   std::thread resizer([&] {
     std::this_thread::sleep_for(milliseconds{10});

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/ending_signal_hook.h"
+#include "platform/linux/process_signals.h"
 #include "support/pseudo_terminal.h"
 
 namespace tavir::platform {
@@ -140,12 +140,12 @@ TEST(LinuxStreams, AnEndingSignalWritesOutWhatIsGatheredOnce) {
   Pipe pipe;
   LinuxStreams streams(-1, pipe.writer());
   EXPECT_TRUE(streams.writeBytes("chart row\r\n").ok());
-  runEndingSignalHook();
+  processSignals().runEndingActions();
   EXPECT_EQ(readAvailable(pipe.reader()), "chart row\r\n");
   EXPECT_TRUE(streams.flushOutput().ok());
   EXPECT_TRUE(streams.writeBytes("next").ok());
   EXPECT_TRUE(streams.flushOutput().ok());
-  runEndingSignalHook();  // everything is out: nothing is written twice
+  processSignals().runEndingActions();  // everything is out: nothing is written twice
   EXPECT_EQ(readAvailable(pipe.reader()), "next");
 }
 

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/default_destination.h"
-#include "platform/linux/ending_signal_hook.h"
+#include "platform/linux/process_signals.h"
 #include "platform/linux/linux_printer.h"
 
 namespace tavir::platform {
@@ -365,7 +365,7 @@ class ChildWithJob {
       if (printer.writeByte(byte) != PrinterStatus::ok) ::_exit(101);
     if (complete) printer.documentComplete();
     if (!waitForFile(folder / ("lp" + std::to_string(job)), milliseconds(20000))) ::_exit(102);
-    runEndingSignalHook();
+    processSignals().runEndingActions();
     for (;;) ::pause();
   }
   ~ChildWithJob() {

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "support/pseudo_terminal.h"
-#include "platform/linux/ending_signal_hook.h"
+#include "platform/linux/process_signals.h"
 #include "platform/linux/linux_keyboard.h"
 #include "platform/terminal_give_back.h"
 
@@ -161,10 +161,12 @@ struct EndingCase {
 
 // The ending-signal action of the child: one byte to the parent.
 int hookFd = -1;
-void markHookRun() noexcept {
-  const char mark = 'H';
-  (void)!::write(hookFd, &mark, 1);
-}
+struct MarkHookRun final : EndingSignalAction {
+  void atEndingSignal() noexcept override {
+    const char mark = 'H';
+    (void)!::write(hookFd, &mark, 1);
+  }
+} markHookRun;
 
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
@@ -186,7 +188,7 @@ TEST_P(TerminalSessionEnding, GivesTheTerminalBack) {
     const int quiet = ::open("/dev/null", O_WRONLY);
     ::dup2(quiet, 2);  // the terminate handler's message
     hookFd = hook[1];
-    setEndingSignalHook(markHookRun);
+    processSignals().setAction(ProcessSignals::Owner::standardStreams, &markHookRun);
     TerminalSession session(pty.slave(), pty.slave());
     if (session.begin() != 0) ::_exit(100);
     char byte = 'r';
@@ -306,7 +308,7 @@ TEST(TerminalSessionStop, AnEndingSignalSentWhileStoppedEndsTheRunOnTheContinue)
   if (child == 0) {
     ::setpgid(0, 0);
     hookFd = hook[1];
-    setEndingSignalHook(markHookRun);
+    processSignals().setAction(ProcessSignals::Owner::standardStreams, &markHookRun);
     TerminalSession session(pty.slave(), pty.slave());
     if (session.begin() != 0) ::_exit(100);
     // As while the terminal is being taken, where the ending signals wait.
@@ -393,7 +395,7 @@ TEST(TerminalSessionStop, ATerminalGoneWhileStoppedEndsTheRunAsAHangUpWhereSighu
       ::signal(SIGTTOU, SIG_DFL);
       ::signal(SIGHUP, SIG_IGN);  // as under nohup
       hookFd = hook[1];
-      setEndingSignalHook(markHookRun);
+      processSignals().setAction(ProcessSignals::Owner::standardStreams, &markHookRun);
       TerminalSession session(tty, tty);
       if (session.begin() != 0) ::_exit(93);
       ::raise(SIGTSTP);
@@ -464,7 +466,7 @@ TEST(TerminalSessionWithoutTerminal, StoppedAnEndingSignalEndsTheRunOnTheContinu
   if (child == 0) {
     ::setpgid(0, 0);
     hookFd = hook[1];
-    setEndingSignalHook(markHookRun);
+    processSignals().setAction(ProcessSignals::Owner::standardStreams, &markHookRun);
     TerminalSession session(-1, -1);
     if (session.begin() != ENOTTY) ::_exit(100);
     ::raise(SIGTSTP);
@@ -500,7 +502,7 @@ TEST(TerminalSessionForExit, LeavesTheHandlersWhoseWorkIsTheDefaultAndTheyAreHar
   ASSERT_GE(child, 0);
   if (child == 0) {
     hookFd = hook[1];
-    setEndingSignalHook(markHookRun);
+    processSignals().setAction(ProcessSignals::Owner::standardStreams, &markHookRun);
     const int putBack[] = {SIGPIPE, SIGXFSZ, SIGTSTP, SIGTTIN, SIGTTOU};
     void (*before[std::size(putBack)])(int);
     for (std::size_t i = 0; i < std::size(putBack); ++i) before[i] = dispositionOf(putBack[i]);
