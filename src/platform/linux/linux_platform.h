@@ -10,9 +10,9 @@
 #include "platform/linux/linux_printer.h"
 #include "platform/linux/linux_streams.h"
 #include "platform/linux/linux_system_control.h"
+#include "platform/linux/terminal_session.h"
 #include "platform/platform.h"
 #include "platform/terminal_renderer.h"
-#include "platform/linux/terminal_session.h"
 
 namespace tavir::platform {
 

@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/default_destination.h"
-#include "platform/linux/process_signals.h"
 #include "platform/linux/linux_printer.h"
+#include "platform/linux/process_signals.h"
 
 namespace tavir::platform {
 namespace {

@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/pseudo_terminal.h"
-#include "platform/linux/process_signals.h"
 #include "platform/linux/linux_keyboard.h"
+#include "platform/linux/process_signals.h"
 #include "platform/terminal_give_back.h"
+#include "support/pseudo_terminal.h"
 
 namespace tavir::platform {
 namespace {
