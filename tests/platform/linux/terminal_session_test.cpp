@@ -168,6 +168,12 @@ struct MarkHookRun final : EndingSignalAction {
   }
 } markHookRun;
 
+// In the child: the ending-signal action marks `fd`.
+void markEndingSignalsOn(int fd) {
+  hookFd = fd;
+  processSignals().setAction(ProcessSignals::Owner::standardStreams, &markHookRun);
+}
+
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
 class TerminalSessionEnding : public ::testing::TestWithParam<EndingCase> {};
@@ -187,8 +193,7 @@ TEST_P(TerminalSessionEnding, GivesTheTerminalBack) {
   if (child == 0) {
     const int quiet = ::open("/dev/null", O_WRONLY);
     ::dup2(quiet, 2);  // the terminate handler's message
-    hookFd = hook[1];
-    processSignals().setAction(ProcessSignals::Owner::standardStreams, &markHookRun);
+    markEndingSignalsOn(hook[1]);
     TerminalSession session(pty.slave(), pty.slave());
     if (session.begin() != 0) ::_exit(100);
     char byte = 'r';
@@ -307,8 +312,7 @@ TEST(TerminalSessionStop, AnEndingSignalSentWhileStoppedEndsTheRunOnTheContinue)
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::setpgid(0, 0);
-    hookFd = hook[1];
-    processSignals().setAction(ProcessSignals::Owner::standardStreams, &markHookRun);
+    markEndingSignalsOn(hook[1]);
     TerminalSession session(pty.slave(), pty.slave());
     if (session.begin() != 0) ::_exit(100);
     // As while the terminal is being taken, where the ending signals wait.
@@ -394,8 +398,7 @@ TEST(TerminalSessionStop, ATerminalGoneWhileStoppedEndsTheRunAsAHangUpWhereSighu
       if (::read(go[0], &byte, 1) != 1) ::_exit(92);
       ::signal(SIGTTOU, SIG_DFL);
       ::signal(SIGHUP, SIG_IGN);  // as under nohup
-      hookFd = hook[1];
-      processSignals().setAction(ProcessSignals::Owner::standardStreams, &markHookRun);
+      markEndingSignalsOn(hook[1]);
       TerminalSession session(tty, tty);
       if (session.begin() != 0) ::_exit(93);
       ::raise(SIGTSTP);
@@ -465,8 +468,7 @@ TEST(TerminalSessionWithoutTerminal, StoppedAnEndingSignalEndsTheRunOnTheContinu
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::setpgid(0, 0);
-    hookFd = hook[1];
-    processSignals().setAction(ProcessSignals::Owner::standardStreams, &markHookRun);
+    markEndingSignalsOn(hook[1]);
     TerminalSession session(-1, -1);
     if (session.begin() != ENOTTY) ::_exit(100);
     ::raise(SIGTSTP);
@@ -501,8 +503,7 @@ TEST(TerminalSessionForExit, LeavesTheHandlersWhoseWorkIsTheDefaultAndTheyAreHar
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    hookFd = hook[1];
-    processSignals().setAction(ProcessSignals::Owner::standardStreams, &markHookRun);
+    markEndingSignalsOn(hook[1]);
     const int putBack[] = {SIGPIPE, SIGXFSZ, SIGTSTP, SIGTTIN, SIGTTOU};
     void (*before[std::size(putBack)])(int);
     for (std::size_t i = 0; i < std::size(putBack); ++i) before[i] = dispositionOf(putBack[i]);
