@@ -149,5 +149,15 @@ TEST(LinuxStreams, AnEndingSignalWritesOutWhatIsGatheredOnce) {
   EXPECT_EQ(readAvailable(pipe.reader()), "next");
 }
 
+TEST(LinuxStreams, StreamsThatAreGoneLeaveNoEndingSignalAction) {
+  Pipe pipe;
+  {
+    LinuxStreams streams(-1, pipe.writer());
+    EXPECT_TRUE(streams.writeBytes("dropped").ok());
+  }
+  processSignals().runEndingActions();
+  EXPECT_EQ(readAvailable(pipe.reader()), "");
+}
+
 }  // namespace
 }  // namespace tavir::platform
