@@ -18,14 +18,15 @@ add_compile_options(-Wall -Wextra -Werror -ffp-contract=off -fno-fast-math)
 
 set(TAVIR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
-# The program's sources but its entry, picked up by folder so that each
-# concern can live in its own file without touching a list.
+# The program's sources but its entry and the static program's link-time
+# wrapper, picked up by folder (the platform's linux/ and memory/ included)
+# so that each concern can live in its own file without touching a list.
 function(tavir_library_sources result root)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${root}/src/platform/*.cpp
     ${root}/src/console/*.cpp
     ${root}/src/chart/*.cpp
     ${root}/src/app/*.cpp)
-  list(REMOVE_ITEM sources ${root}/src/app/main.cpp)
+  list(REMOVE_ITEM sources ${root}/src/app/main.cpp ${root}/src/chart/libm_reduction_wrap.cpp)
   set(${result} ${sources} PARENT_SCOPE)
 endfunction()

@@ -2,9 +2,10 @@
 #
 # The C library's long double sine, cosine and tangent reduce every argument
 # above pi/4 by its full multi-precision routine. The static program wraps
-# that routine at link time and reduces medium-range arguments itself
-# (src/chart/half_pi_reduction). tools/reduction_proof shows that the results
-# stay the library's; a check after each link shows that the wrap applies.
+# that routine at link time (src/chart/libm_reduction_wrap.cpp) and reduces
+# medium-range arguments itself (src/chart/half_pi_reduction).
+# tools/reduction_proof shows that the results stay the library's; a check
+# after each link shows that the wrap applies.
 #
 # The sanitizer build links dynamically, where the library's internal calls
 # cannot be wrapped: its program keeps the library's own reduction throughout
@@ -23,7 +24,7 @@ get_directory_property(TAVIR_PLAIN_COMPILE_OPTIONS COMPILE_OPTIONS)
 list(REMOVE_ITEM TAVIR_PLAIN_COMPILE_OPTIONS ${TAVIR_SANITIZER_FLAGS})
 
 if(NOT TAVIR_SANITIZE)
-  target_sources(tavir PRIVATE ${CMAKE_SOURCE_DIR}/src/link/libm_reduction_wrap.cpp)
+  target_sources(tavir PRIVATE ${CMAKE_SOURCE_DIR}/src/chart/libm_reduction_wrap.cpp)
   target_link_options(tavir PRIVATE ${TAVIR_REDUCTION_WRAP})
   tavir_check_reduction_wrap(tavir)
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 
 namespace tavir::platform {
 
@@ -20,13 +21,6 @@ struct RunEnded {
   RunOutcome outcome;
 };
 
-// What the process's end does with a finished run: give the devices back,
-// write the device lines on standard error, exit. The program entry sets it.
-using ProcessEnd = void (*)(const RunOutcome& outcome);
-
-// Sets the process end used by the real system's endRun; nullptr removes it.
-void setProcessEnd(ProcessEnd end) noexcept;
-
 // Process-wide controls that the run's start and end need.
 class SystemControl {
  public:
@@ -39,13 +33,15 @@ class SystemControl {
   virtual void pause(std::chrono::milliseconds length) = 0;
   // Ends the run once its closing sequence is done: leaveRun, then the
   // process exits with the status should leaveRun have come back.
-  [[noreturn]] void endRun(const RunOutcome& outcome);
+  [[noreturn]] void endRun(const RunOutcome& outcome) {
+    leaveRun(outcome);
+    std::exit(outcome.exitStatus);
+  }
 
  protected:
   // The real system goes to the process end, which ends the process without
-  // unwinding; an in-memory system overrides this to unwind to the program
-  // entry instead.
-  virtual void leaveRun(const RunOutcome& outcome);
+  // unwinding; an in-memory system unwinds to the program entry instead.
+  virtual void leaveRun(const RunOutcome& outcome) = 0;
 };
 
 }  // namespace tavir::platform

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "platform/cp437_glyphs.h"
-#include "platform/fd_io.h"
 #include "platform/terminal_give_back.h"
 
 namespace tavir::platform {
@@ -27,8 +26,8 @@ constexpr std::array<int, 8> ansiForVga = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(int fd, int width, int height)
-    : fd_(fd), width_(width), height_(height), visibleColumns_(width), visibleRows_(height) {}
+TerminalRenderer::TerminalRenderer(TerminalOutput& output, int width, int height)
+    : output_(output), width_(width), height_(height), visibleColumns_(width), visibleRows_(height) {}
 
 std::string TerminalRenderer::sgrForAttribute(std::uint8_t attribute) {
   if (attribute == defaultColours) return "\x1b[0m";
@@ -228,7 +227,7 @@ void TerminalRenderer::flush() {
     hideCursorForDrawing();
   }
   if (buffer_.empty()) return;
-  const int error = writeAll(fd_, buffer_);
+  const int error = output_.writeAll(buffer_);
   buffer_.clear();
   noteWritten();
   if (error != 0) {
@@ -253,7 +252,7 @@ void TerminalRenderer::giveBack() {
   prepareBurst();
   if (started_) moveToModelCursor();
   buffer_.append(terminalGiveBackSequence);
-  const int error = writeAll(fd_, buffer_);
+  const int error = output_.writeAll(buffer_);
   buffer_.clear();
   noteWritten();
   if (error != 0) lastWriteError_ = error;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/display.h"
+#include "platform/terminal_output.h"
 #include "platform/terminal_size.h"
 
 namespace tavir::platform {
@@ -41,8 +42,8 @@ namespace tavir::platform {
 // that fit are drawn, from the top left, and every later burst is a repaint.
 class TerminalRenderer final : public DisplaySink {
  public:
-  // `fd` is the terminal to draw on, with the Display's own size.
-  TerminalRenderer(int fd, int width, int height);
+  // `output` is the terminal to draw on, with the Display's own size.
+  TerminalRenderer(TerminalOutput& output, int width, int height);
 
   void cellsChanged(int row, int column, std::string_view bytes, std::uint8_t attribute) override;
   void rowsScrolledUp(int top, int bottom, std::uint8_t attribute) override;
@@ -97,7 +98,7 @@ class TerminalRenderer final : public DisplaySink {
   void prepareBurst();
   void drawFrame();
 
-  int fd_;
+  TerminalOutput& output_;
   int width_;
   int height_;
   std::string buffer_;

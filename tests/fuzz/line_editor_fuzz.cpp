@@ -13,9 +13,9 @@
 #include "fuzz_check.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
-#include "platform/memory_printer.h"
-#include "platform/memory_streams.h"
-#include "platform/memory_system_control.h"
+#include "platform/memory/memory_printer.h"
+#include "platform/memory/memory_streams.h"
+#include "platform/memory/memory_system_control.h"
 #include "platform/platform.h"
 
 using tavir::platform::KeyEvent;

@@ -14,6 +14,7 @@
 
 #include "platform/cp437_glyphs.h"
 #include "platform/display.h"
+#include "platform/linux/fd_io.h"
 #include "platform/terminal_give_back.h"
 
 namespace tavir::platform {
@@ -60,7 +61,8 @@ class WriteRecorder {
 class TerminalRendererTest : public ::testing::Test {
  protected:
   WriteRecorder terminal;
-  TerminalRenderer renderer{terminal.fd(), 80, 25};
+  DescriptorOutput output{terminal.fd()};
+  TerminalRenderer renderer{output, 80, 25};
   Display display{80, 25, &renderer};
 
   TerminalRendererTest() { renderer.setModel(&display); }
@@ -296,7 +298,8 @@ TEST(TerminalRendererWrites, ABurstLargerThanThePipeArrivesWholeThroughShortWrit
     }
   });
   {
-    TerminalRenderer renderer(fds[1], 200, 60);
+    DescriptorOutput output(fds[1]);
+    TerminalRenderer renderer(output, 200, 60);
     Display display(200, 60, &renderer);
     renderer.setModel(&display);
     display.blankRows(1, 60, 0x1e);
@@ -321,7 +324,8 @@ TEST(TerminalRendererWrites, AFailedBurstIsReportedAndTheNextStartsAfresh) {
 
   int fds[2];
   ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-  TerminalRenderer renderer(fds[1], 80, 25);
+  DescriptorOutput output(fds[1]);
+  TerminalRenderer renderer(output, 80, 25);
   Display display(80, 25, &renderer);
   renderer.setModel(&display);
   display.putCells(1, 1, "x", 7);

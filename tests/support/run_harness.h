@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "platform/display.h"
-#include "platform/memory_keyboard.h"
-#include "platform/memory_printer.h"
-#include "platform/memory_streams.h"
-#include "platform/memory_system_control.h"
+#include "platform/memory/memory_keyboard.h"
+#include "platform/memory/memory_printer.h"
+#include "platform/memory/memory_streams.h"
+#include "platform/memory/memory_system_control.h"
 #include "platform/platform.h"
 
 namespace tavir::testing {

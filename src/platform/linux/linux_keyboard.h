@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/keyboard.h"
+
+namespace tavir::platform {
+
+// The keyboard of a Linux terminal that is already in raw mode. Bytes are
+// read only when a key is asked for and are decoded into PC keys; keys
+// decoded ahead wait in order until they are taken.
+//
+// When the terminal is gone (end of input, or a read error), keys already
+// read are still delivered; after them the process ends as a hang-up ends
+// it (endAsHangUp: the terminal given back, then SIGHUP), since no one is
+// left to answer.
+//
+// Waiting costs nothing: waitKey blocks in poll(2) with no timeout, except
+// for the short deadline of a lone Esc. The wait also watches a wake
+// descriptor (the terminal session's wake pipe): when it becomes readable,
+// `onWake` runs, and empties it (the session's takeEvents does; a resize or
+// a continue repaints), and the wait goes on. A wake descriptor needs an
+// `onWake`.
+class LinuxKeyboard final : public Keyboard {
+ public:
+  explicit LinuxKeyboard(int fd, int wakeFd = -1, std::function<void()> onWake = {});
+
+  LinuxKeyboard(const LinuxKeyboard&) = delete;
+  LinuxKeyboard& operator=(const LinuxKeyboard&) = delete;
+
+  std::optional<KeyEvent> takeReadyKey() override;
+  KeyEvent waitKey() override;
+  void discardWaiting() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // Waits up to `timeout` for input (forever when empty) and reads what
+  // has arrived.
+  void readInput(std::optional<std::chrono::milliseconds> timeout);
+  void decodePending();
+  // Time left until the pending bytes must be resolved; 0 once it passed.
+  std::chrono::milliseconds timeToDeadline() const;
+  std::optional<KeyEvent> popKey();
+
+
+  int fd_;
+  int wakeFd_;
+  std::function<void()> onWake_;
+  std::deque<KeyEvent> keys_;
+  std::string pending_;
+  std::deque<Clock::time_point> arrivals_;  // one per byte of pending_
+  bool inputEnded_ = false;
+};
+
+}  // namespace tavir::platform

@@ -1,0 +1,109 @@
+#include "platform/linux/linux_platform.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/linux/terminal_size.h"
+
+namespace tavir::platform {
+namespace {
+
+// The smallest terminal accepted, the usual size of a new terminal window;
+// every screen of the dialogue fits it. A taller terminal gives a taller text
+// mode. A size that cannot be read counts as this, so that nothing is drawn
+// past the bottom of any terminal that would be accepted.
+constexpr TerminalSize minimumSize{80, 24};
+
+int openDisplay(bool& owned) {
+  owned = false;
+  if (::isatty(STDOUT_FILENO)) return STDOUT_FILENO;
+  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty >= 0) owned = true;
+  return tty;
+}
+
+}  // namespace
+
+LinuxPlatform::LinuxPlatform(std::string printJobTitle)
+    : printer_({"/dev/lp0", "/dev/usb/lp0"}, LinuxPrinter::SpoolerFallback{std::move(printJobTitle)}) {
+  // The streams have asked already whether each is a terminal.
+  const bool keyboardIsTerminal = streams_.inputIsConsole();
+  // With both standard streams redirected the terminal is never opened,
+  // changed or written to: the display lives in memory only.
+  const bool usesTerminal = keyboardIsTerminal || streams_.outputIsConsole();
+  if (usesTerminal) displayFd_ = openDisplay(ownsDisplayFd_);
+
+  TerminalSize size = minimumSize;
+  if (const auto found = displayFd_ >= 0 ? terminalSize(displayFd_) : std::nullopt) {
+    if (found->columns < minimumSize.columns || found->rows < minimumSize.rows) {
+      refusal_ = "the terminal is " + std::to_string(found->columns) + "x" + std::to_string(found->rows) +
+                 "; it needs at least " + std::to_string(minimumSize.columns) + " columns and " +
+                 std::to_string(minimumSize.rows) + " rows";
+      return;
+    }
+    size.rows = found->rows;
+  }
+  if (displayFd_ >= 0) {
+    displayOutput_.emplace(displayFd_);
+    renderer_ = std::make_unique<TerminalRenderer>(*displayOutput_, size.columns, size.rows);
+  }
+  // Raw mode on the keyboard's terminal; with standard input redirected, on
+  // the display's, so that stray typing does not echo into the drawing.
+  const int keyboardFd = keyboardIsTerminal ? STDIN_FILENO : -1;
+  const int rawFd = keyboardFd >= 0 ? keyboardFd : displayFd_;
+  // The ending-signal handlers are installed even when no terminal is used:
+  // an ending signal must still run the ending-signal action.
+  session_ = std::make_unique<TerminalSession>(rawFd, displayFd_);
+  session_->begin();
+  // Only now, with the size accepted and the terminal taken in the foreground
+  // (begin() waits, stopped, while the run is in the background), may the
+  // first drawing push the user's screen into the scrollback.
+  if (renderer_) renderer_->moveScreenToHistoryFirst();
+  display_ = std::make_unique<Display>(size.columns, size.rows, renderer_.get());
+  if (renderer_) {
+    renderer_->setModel(display_.get());
+    renderer_->setBeforeFlush([this] { serviceTerminal(); });
+  }
+  keyboard_ = std::make_unique<LinuxKeyboard>(keyboardFd, session_->wakeFd(), [this] {
+    serviceTerminal();
+    display_->flush();
+  });
+  devices_ = std::make_unique<Platform>(Platform{*display_, *keyboard_, streams_, printer_, system_});
+}
+
+LinuxPlatform::~LinuxPlatform() { close(); }
+
+void LinuxPlatform::serviceTerminal() {
+  if (!session_->takeEvents() || !renderer_) return;
+  // A stopped process misses SIGWINCH: the size is read again either way.
+  renderer_->repaint(terminalSize(displayFd_).value_or(TerminalSize{display_->width(), display_->height()}));
+}
+
+void LinuxPlatform::close() { close(false); }
+
+void LinuxPlatform::closeForExit() { close(true); }
+
+void LinuxPlatform::close(bool processExits) {
+  if (closed_) return;
+  closed_ = true;
+  // The renderer's last burst carries the give-back sequence.
+  const bool givenBack = renderer_ && session_ && session_->ownsTerminal();
+  if (givenBack) {
+    renderer_->giveBack();
+  } else if (renderer_) {
+    // The run's last drawing still goes out, on a terminal that is not ours
+    // to give back.
+    renderer_->flush();
+  }
+  if (session_ && processExits) {
+    session_->restoreForExit(!givenBack);
+  } else if (session_) {
+    session_->restore(!givenBack);
+  }
+  if (ownsDisplayFd_) {
+    ::close(displayFd_);
+    ownsDisplayFd_ = false;
+  }
+}
+
+}  // namespace tavir::platform

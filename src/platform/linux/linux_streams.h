@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+
+#include "platform/linux/process_signals.h"
+#include "platform/standard_streams.h"
+
+namespace tavir::platform {
+
+// Standard input and output of the process. Whether each is a terminal is
+// decided once, at construction. Output is gathered in a fixed buffer; while
+// the streams live, a signal that ends the process writes out what is there
+// (its ending-signal action), so nothing gathered is lost.
+class LinuxStreams final : public StandardStreams, private EndingSignalAction {
+ public:
+  explicit LinuxStreams(int inputFd = 0, int outputFd = 1);
+  ~LinuxStreams() override;
+  LinuxStreams(const LinuxStreams&) = delete;
+  LinuxStreams& operator=(const LinuxStreams&) = delete;
+
+  bool inputIsConsole() const override { return inputIsConsole_; }
+  bool outputIsConsole() const override { return outputIsConsole_; }
+  // Reads ahead in chunks; a read error counts as the end of the input.
+  std::optional<std::uint8_t> readByte() override;
+  bool inputReadAhead() const override { return bufferStart_ != bufferEnd_; }
+  StreamWriteResult writeBytes(std::string_view bytes) override;
+  StreamWriteResult flushOutput() override;
+
+ private:
+  // Writes out what is gathered and not yet written. Async-signal-safe.
+  void atEndingSignal() noexcept override;
+
+  int inputFd_;
+  int outputFd_;
+  bool inputIsConsole_;
+  bool outputIsConsole_;
+  std::array<char, 4096> buffer_{};
+  std::size_t bufferStart_ = 0;
+  std::size_t bufferEnd_ = 0;
+  bool ended_ = false;
+  // gathered_[written_, length_) is still to go out. Each index is stored
+  // (release) only after the bytes it covers are in place or out, so a signal
+  // handler that loads them sees whole bytes and never writes one twice.
+  std::array<char, standardOutputBound> gathered_;
+  std::atomic<std::size_t> length_{0};
+  std::atomic<std::size_t> written_{0};
+};
+
+}  // namespace tavir::platform

@@ -1,0 +1,534 @@
+#include "platform/linux/terminal_session.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
+#include "platform/linux/fd_io.h"
+#include "platform/linux/process_signals.h"
+#include "platform/linux/signal_stack.h"
+#include "platform/terminal_give_back.h"
+
+namespace tavir::platform {
+namespace {
+
+// Signals whose default action ends the process at someone's request: given
+// back to the default action and raised again once the terminal is restored.
+// The real-time signals join them at run time (SIGRTMIN is not a constant).
+constexpr int requestSignals[] = {SIGTERM, SIGHUP,  SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
+                                  SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSTKFLT};
+// Signals a bug raises: their earlier handler (a sanitizer's, or the default)
+// takes over once the terminal is restored.
+constexpr int faultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+constexpr int stopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+// Signals that only wake the main flow.
+constexpr int wakeSignals[] = {SIGWINCH, SIGCONT};
+
+// Process-wide because the signal handlers need it. Written only while no
+// session is live; `live` is set last and cleared first.
+std::atomic<bool> live{false};
+// The terminal was given back for a stop and is to be taken again.
+std::atomic<bool> suspended{false};
+std::atomic<bool> resizePending{false};
+std::atomic<bool> continuePending{false};
+bool sessionInstalled = false;
+bool rawModeSet = false;
+// The session's descriptor is a terminal, and was the controlling one at begin.
+bool sessionHasTerminal = false;
+// The session has a terminal to look after: its settings, or a display to
+// send the give-back bytes to. Without one (both standard streams
+// redirected) only the ending signals, the faults, SIGPIPE and SIGXFSZ are
+// taken, and there is no wake pipe.
+bool sessionWithTerminal = false;
+bool terminalWasControlling = false;
+int sessionTerminalFd = -1;
+int sessionDisplayFd = -1;
+int wakePipe[2] = {-1, -1};
+termios originalSettings{};
+termios rawSettings{};
+
+enum class Role { untouched, request, fault, stop, wake, ignore };
+Role roles[_NSIG]{};
+struct sigaction saved[_NSIG]{};
+std::terminate_handler savedTerminate = nullptr;
+bool atExitRegistered = false;
+
+void putSettingsBack(int fd, const termios& settings) {
+  while (::tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
+  }
+}
+
+// Another job of the session is in the terminal's foreground: the terminal
+// is that job's, and is not to be touched. A terminal that is not the
+// controlling one has no jobs; one that is gone has none any more.
+bool anotherJobsTerminal() {
+  const int savedErrno = errno;
+  const pid_t foreground = ::tcgetpgrp(sessionTerminalFd);
+  errno = savedErrno;
+  return foreground > 0 && foreground != ::getpgrp();
+}
+
+// The terminal is gone: hung up (every call on it fails with EIO), or no
+// longer the controlling terminal because its session has ended. No key can
+// come from it any more.
+bool terminalGone() {
+  if (!sessionHasTerminal) return false;
+  const int savedErrno = errno;
+  const bool gone = ::tcgetpgrp(sessionTerminalFd) < 0 && (errno == EIO || (errno == ENOTTY && terminalWasControlling));
+  errno = savedErrno;
+  return gone;
+}
+
+void wakeMainFlow() {
+  const char byte = 0;
+  // The pipe is non-blocking: a full pipe already wakes the wait.
+  if (wakePipe[1] >= 0) (void)!::write(wakePipe[1], &byte, 1);
+}
+
+// Async-signal-safe: tcsetattr, tcflush, write and poll only. Runs at most
+// once per taking of the terminal, whichever end comes first. The handlers
+// run with SIGTTOU blocked, so a give-back from the background does not stop
+// the process.
+void giveTerminalBack(std::string_view sequence, bool discardTypedAhead) {
+  if (!live.exchange(false)) return;
+  // No terminal to give back: not even the foreground is asked for.
+  if (!rawModeSet && sessionDisplayFd < 0) return;
+  // Stopped from outside and ended before the continue was seen: the
+  // terminal is the job's that has the foreground now.
+  if (anotherJobsTerminal()) return;
+  const int savedErrno = errno;
+  if (rawModeSet) {
+    putSettingsBack(sessionTerminalFd, originalSettings);
+    if (discardTypedAhead) (void)::tcflush(sessionTerminalFd, TCIFLUSH);
+  }
+  if (sessionDisplayFd >= 0) writeAll(sessionDisplayFd, sequence);
+  errno = savedErrno;
+}
+
+struct sigaction handlerOf(int signal) {
+  struct sigaction current {};
+  ::sigaction(signal, nullptr, &current);
+  return current;
+}
+
+void setDefault(int signal) {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal, &fallback, nullptr);
+}
+
+void setMasked(int signal, int how) {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(how, &only, nullptr);
+}
+
+// The signals this session ends the process by.
+sigset_t endingSignals() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int signal = 1; signal < _NSIG; ++signal)
+    if (roles[signal] == Role::request) sigaddset(&ending, signal);
+  return ending;
+}
+
+// Ends the process by `signal` as every ending signal does: the terminal
+// given back if the run holds it, the keys typed ahead discarded, the
+// ending-signal action run, then the signal's default action. The caller
+// keeps the handled signals blocked. Async-signal-safe.
+[[noreturn]] void endBySignal(int signal) {
+  giveTerminalBack(terminalEmergencyGiveBackSequence, true);
+  processSignals().runEndingActions();
+  setDefault(signal);
+  setMasked(signal, SIG_UNBLOCK);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
+
+// Stops the process by `signal` until it is continued. The ending signals
+// can arrive meanwhile, whatever the flow that was cut into had blocked: one
+// sent while the process is stopped ends it as soon as it is continued, one
+// already pending ends it before it stops. In an orphaned process group the
+// kernel discards the stop, as no one is left to continue the group; the
+// process then simply goes on. Runs inside a handler that blocks every
+// signal.
+void stopUntilContinued(int signal) {
+  const struct sigaction stopHandler = handlerOf(signal);
+  setDefault(signal);
+  sigset_t open = endingSignals();
+  sigaddset(&open, signal);
+  sigset_t before;
+  ::sigprocmask(SIG_UNBLOCK, &open, &before);
+  ::raise(signal);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  ::sigaction(signal, &stopHandler, nullptr);
+}
+
+extern "C" void onRequestSignal(int signal) { endBySignal(signal); }
+
+extern "C" void onFaultSignal(int signal, siginfo_t* info, void*) {
+  giveTerminalBack(terminalEmergencyGiveBackSequence, true);
+  processSignals().runEndingActions();
+  struct sigaction previous = saved[signal];
+  if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
+  ::sigaction(signal, &previous, nullptr);
+  // A real fault happens again when the instruction is retried and reaches
+  // the earlier handler with its own details; a sent signal must be raised.
+  if (info == nullptr || info->si_code <= 0) ::raise(signal);
+}
+
+// The terminal is given back and the process stops; once continued, the
+// main flow takes the terminal again (takeEvents), which in the background
+// stops the process again until it is in the foreground. The waiting is
+// done there, outside this handler, so that every signal can reach it.
+extern "C" void onStopSignal(int signal) {
+  const int savedErrno = errno;
+  if (live.load() && rawModeSet) {
+    live.store(false);
+    suspended.store(true);
+    putSettingsBack(sessionTerminalFd, originalSettings);
+    // In the background the terminal is another job's: nothing is written.
+    if (sessionDisplayFd >= 0 && !anotherJobsTerminal())
+      writeAll(sessionDisplayFd, terminalEmergencyGiveBackSequence);
+  }
+  stopUntilContinued(signal);
+  // Continued after the terminal went away: as a hang-up, also where SIGHUP
+  // was not wanted, since no key can come any more.
+  if (terminalGone()) endBySignal(SIGHUP);
+  continuePending.store(true);
+  wakeMainFlow();
+  errno = savedErrno;
+}
+
+extern "C" void onWakeSignal(int signal) {
+  const int savedErrno = errno;
+  if (signal == SIGCONT) {
+    // Stopped from outside (SIGSTOP) and continued in the background: the
+    // terminal is another job's now; the main flow waits for the
+    // foreground, the terminal untouched.
+    if (live.load() && rawModeSet && anotherJobsTerminal()) {
+      live.store(false);
+      suspended.store(true);
+    }
+    continuePending.store(true);
+  } else {
+    resizePending.store(true);
+  }
+  wakeMainFlow();
+  errno = savedErrno;
+}
+
+[[noreturn]] void onTerminate() {
+  // The process ends by SIGABRT: typed-ahead keys go as at any signal end.
+  giveTerminalBack(terminalEmergencyGiveBackSequence, true);
+  if (savedTerminate != nullptr) savedTerminate();
+  std::abort();
+}
+
+void onExit() { giveTerminalBack(terminalEmergencyGiveBackSequence, false); }
+
+termios rawFrom(termios settings) {
+  settings.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  settings.c_cflag |= CS8;
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  return settings;
+}
+
+// SIGRTMIN and SIGRTMAX are calls into the C library: asked once.
+const int firstRealTimeSignal = SIGRTMIN;
+const int lastRealTimeSignal = SIGRTMAX;
+
+bool isRequestSignal(int signal) {
+  if (signal >= firstRealTimeSignal && signal <= lastRealTimeSignal) return true;
+  for (const int request : requestSignals)
+    if (request == signal) return true;
+  return false;
+}
+
+// Keeps the signals that end the process, stop it or wake it from cutting
+// into a begin, a restore or a taking of the terminal. SIGTTOU stays
+// deliverable, so that a terminal change from the background stops the
+// process instead of happening.
+class HandledSignalsBlocked {
+ public:
+  HandledSignalsBlocked() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signal = 1; signal < _NSIG; ++signal)
+      if (isRequestSignal(signal)) sigaddset(&blocked, signal);
+    for (const int signal : {SIGTSTP, SIGWINCH, SIGCONT}) sigaddset(&blocked, signal);
+    ::sigprocmask(SIG_BLOCK, &blocked, &previous_);
+  }
+  ~HandledSignalsBlocked() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  HandledSignalsBlocked(const HandledSignalsBlocked&) = delete;
+  HandledSignalsBlocked& operator=(const HandledSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
+void install(int signal, Role role) {
+  struct sigaction handler {};
+  // No handler cuts into another: each may give the terminal back.
+  sigfillset(&handler.sa_mask);
+  // Every handler still runs when the main stack is used up.
+  handler.sa_flags = SA_ONSTACK;
+  switch (role) {
+    case Role::request: handler.sa_handler = onRequestSignal; break;
+    case Role::fault:
+      handler.sa_sigaction = onFaultSignal;
+      handler.sa_flags |= SA_SIGINFO;
+      break;
+    case Role::stop:
+      handler.sa_handler = onStopSignal;
+      handler.sa_flags |= SA_RESTART;
+      break;
+    case Role::wake:
+      handler.sa_handler = onWakeSignal;
+      handler.sa_flags |= SA_RESTART;
+      break;
+    case Role::ignore: handler.sa_handler = SIG_IGN; break;
+    case Role::untouched: return;
+  }
+  // A handler left in place at an earlier end of a session still holds the
+  // action from before that session.
+  ::sigaction(signal, &handler, roles[signal] == Role::untouched ? &saved[signal] : nullptr);
+  roles[signal] = role;
+}
+
+bool wasIgnored(const struct sigaction& action) {
+  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
+}
+
+// As install, but a signal that was ignored at start stays ignored (nohup).
+// One call in the usual case: the earlier action comes back with the new one.
+// Only for signals blocked while the handlers are installed.
+void installUnlessIgnored(int signal, Role role) {
+  install(signal, role);
+  if (!wasIgnored(saved[signal])) return;
+  ::sigaction(signal, &saved[signal], nullptr);
+  roles[signal] = Role::untouched;
+}
+
+void installHandlers() {
+  useSignalStack();
+  for (int signal = 1; signal < _NSIG; ++signal)
+    if (isRequestSignal(signal)) installUnlessIgnored(signal, Role::request);
+  // A fault still runs the ending-signal action, with or without a terminal.
+  for (const int signal : faultSignals) install(signal, Role::fault);
+  install(SIGPIPE, Role::ignore);
+  install(SIGXFSZ, Role::ignore);
+  // Without a terminal the stop and wake handlers would do what the default
+  // actions do: stop (the ending signals are not blocked outside a begin or
+  // restore, so one sent while stopped ends the run on the continue all the
+  // same), and nothing at a continue or a resize, as no key wait polls a
+  // wake pipe. The terminate handler only gives the terminal back.
+  if (!sessionWithTerminal) return;
+  // The stop signals are not blocked meanwhile: look before taking them.
+  for (const int signal : stopSignals)
+    if (!wasIgnored(handlerOf(signal))) install(signal, Role::stop);
+  for (const int signal : wakeSignals) install(signal, Role::wake);
+  savedTerminate = std::set_terminate(onTerminate);
+  if (!atExitRegistered) atExitRegistered = std::atexit(onExit) == 0;
+}
+
+void putBack(int signal) {
+  if (roles[signal] == Role::untouched) return;
+  ::sigaction(signal, &saved[signal], nullptr);
+  roles[signal] = Role::untouched;
+}
+
+void uninstallHandlers() {
+  for (int signal = 1; signal < _NSIG; ++signal) putBack(signal);
+  if (sessionWithTerminal) std::set_terminate(savedTerminate);
+  leaveSignalStack();
+}
+
+// At the end of the process only the dispositions whose handler would still
+// act differently from the default are put back: SIGPIPE and SIGXFSZ, which
+// kill a process writing its last words to a closed output, and the stop
+// signals, whose handler could, once continued, end the process as a hang-up
+// instead of letting it exit with its status. The others stay, together with
+// the alternate stack they run on (static, so it outlives every handler), and
+// a signal that reaches one of them while exit() runs is harmless:
+// - the give-back has run (`live` is false), so the terminal is not touched
+//   again; each handler's give-back is one atomic exchange that finds it done;
+// - the ending-signal action is async-signal-safe and finds its work done:
+//   the run's output has gone out in full, so the gathered standard output
+//   has nothing left to write, and the print job was closed before the run
+//   ended (whatever the action does for the printer must likewise do nothing
+//   for a closed job). Its state lives in objects that exit() never destroys
+//   (the platform is held past exit; the handlers' state is static and
+//   trivially destructible);
+// - a request signal then ends the process by its default action, a fault
+//   goes on to the handler from before the session, as without the handler;
+// - a resize or a continue only raises a flag nobody reads, and writes to no
+//   wake pipe, as it is closed (-1) by then; SA_RESTART keeps the exit path's
+//   system calls from failing with EINTR.
+// Saves about 50 system calls at every end.
+void uninstallHandlersForExit() {
+  for (const int signal : stopSignals) putBack(signal);
+  putBack(SIGPIPE);
+  putBack(SIGXFSZ);
+  if (sessionWithTerminal) std::set_terminate(savedTerminate);
+}
+
+void openWakePipe() {
+  if (wakePipe[0] >= 0) return;
+  if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+}
+
+void closeWakePipe() {
+  for (int& fd : wakePipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+void emptyWakePipe() {
+  char bytes[64];
+  while (wakePipe[0] >= 0 && ::read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+// After a stop. In the background this stops the process (SIGTTOU, the
+// terminal not taken) until it is continued, and the change is tried again,
+// until the process is in the foreground; an ending signal meanwhile ends
+// the run.
+void takeTerminalAgain() {
+  HandledSignalsBlocked blocked;
+  while (::tcsetattr(sessionTerminalFd, TCSANOW, &rawSettings) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EIO) break;
+    if (terminalGone()) endBySignal(SIGHUP);
+    // In the background of an orphaned process group: no one can give this
+    // terminal to the run any more.
+    return;
+  }
+  suspended.store(false);
+  live.store(true);
+}
+
+}  // namespace
+
+void endAsHangUp() noexcept {
+  // No handler cuts into the end; a fault still reaches its handler.
+  sigset_t blocked;
+  sigfillset(&blocked);
+  for (const int signal : faultSignals) sigdelset(&blocked, signal);
+  ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  endBySignal(SIGHUP);
+}
+
+TerminalSession::TerminalSession(int terminalFd, int displayFd) : terminalFd_(terminalFd), displayFd_(displayFd) {}
+
+TerminalSession::~TerminalSession() { restore(); }
+
+bool TerminalSession::rawModeOn() const { return installed_ && rawModeSet; }
+
+bool TerminalSession::ownsTerminal() const { return installed_ && rawModeSet && live.load(); }
+
+int TerminalSession::wakeFd() const { return installed_ ? wakePipe[0] : -1; }
+
+int TerminalSession::begin() {
+  if (installed_) return rawModeSet ? 0 : ENOTTY;
+  if (sessionInstalled) return EBUSY;
+  HandledSignalsBlocked blocked;
+
+  int result = 0;
+  termios original{};
+  if (terminalFd_ < 0) {
+    result = ENOTTY;
+  } else {
+    while (::tcgetattr(terminalFd_, &original) != 0) {
+      if (errno == EINTR) continue;
+      result = errno;
+      break;
+    }
+  }
+  rawModeSet = false;
+  suspended.store(false);
+  resizePending.store(false);
+  continuePending.store(false);
+  sessionTerminalFd = terminalFd_;
+  sessionDisplayFd = displayFd_;
+  sessionHasTerminal = result == 0;
+  sessionWithTerminal = sessionHasTerminal || displayFd_ >= 0;
+  terminalWasControlling = result == 0 && ::tcgetpgrp(terminalFd_) >= 0;
+  originalSettings = original;
+  rawSettings = rawFrom(original);
+  if (sessionWithTerminal) openWakePipe();
+  installHandlers();
+  sessionInstalled = true;
+  installed_ = true;
+
+  if (result == 0) {
+    // Started in the background, this stops the process (SIGTTOU) until it
+    // is brought to the foreground. The terminal is not the run's until
+    // then: an ending signal meanwhile leaves it untouched.
+    while (::tcsetattr(terminalFd_, TCSANOW, &rawSettings) != 0) {
+      if (errno == EINTR) continue;
+      result = errno;
+      break;
+    }
+    // Raw mode may be partly applied even when tcsetattr failed.
+    rawModeSet = true;
+  }
+  live.store(true);
+  return result;
+}
+
+bool TerminalSession::takeEvents() {
+  if (!installed_) return false;
+  emptyWakePipe();
+  const bool resized = resizePending.exchange(false);
+  const bool continued = continuePending.exchange(false);
+  if (continued && suspended.load()) takeTerminalAgain();
+  if (suspended.load()) return false;
+  return resized || continued;
+}
+
+void TerminalSession::restore(bool writeGiveBack) {
+  if (!installed_) return;
+  {
+    HandledSignalsBlocked blocked;
+    giveTerminalBack(writeGiveBack ? terminalGiveBackSequence : std::string_view{}, false);
+    uninstallHandlers();
+    closeWakePipe();
+  }
+  ended();
+}
+
+void TerminalSession::restoreForExit(bool writeGiveBack) {
+  if (!installed_) return;
+  {
+    // With nothing to give back and no wake pipe, no handler can cut into
+    // anything here.
+    std::optional<HandledSignalsBlocked> blocked;
+    if (sessionWithTerminal) blocked.emplace();
+    giveTerminalBack(writeGiveBack ? terminalGiveBackSequence : std::string_view{}, false);
+    uninstallHandlersForExit();
+    closeWakePipe();
+  }
+  ended();
+}
+
+void TerminalSession::ended() {
+  rawModeSet = false;
+  suspended.store(false);
+  sessionInstalled = false;
+  installed_ = false;
+}
+
+}  // namespace tavir::platform
