@@ -93,3 +93,33 @@ bench:
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Formatting and lint: clang-format 16 and clang-tidy 16, pinned, since other
+# versions format and lint differently. `make format` formats the C++
+# sources in place; `make format-check` changes nothing and fails when a file
+# is not formatted.
+FORMAT_PACKAGES := clang-format-16
+# The lint reads the compilation databases of two build folders of its own,
+# only configured, never built: the program with its tests, benchmarks and
+# tools, and the fuzz targets (configured with clang, as `make fuzz` does).
+# clang-tools-16 has clang-query, which finds the names with a k prefix.
+LINT_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev clang-16 clang-tidy-16 clang-tools-16
+LINT_DIR ?= build-lint
+LINT_FUZZ_DIR ?= build-lint-fuzz
+LINT_FLAGS := $(TEST_FLAGS) -DTAVIR_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+
+.PHONY: format format-check lint
+
+format:
+	@scripts/need-packages "make format" $(FORMAT_PACKAGES)
+	scripts/format
+
+format-check:
+	@scripts/need-packages "make format-check" $(FORMAT_PACKAGES)
+	scripts/format --check
+
+lint:
+	@scripts/need-packages "make lint" $(LINT_PACKAGES)
+	@scripts/configure . $(LINT_DIR) "$(LINT_FLAGS)"
+	@scripts/configure tests/fuzz $(LINT_FUZZ_DIR) "-DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON"
+	scripts/lint $(LINT_DIR) $(LINT_FUZZ_DIR)
