@@ -120,7 +120,7 @@ DecimalDigits toDecimalDigits(float value) {
   }
 
   // The magnitude lies in [2^(top-1), 2^top); scale it by 10^scale into [10^15, 10^17).
-  const int top = std::bit_width(significand) + binaryExponent;
+  const int top = static_cast<int>(std::bit_width(significand)) + binaryExponent;
   const int scale = significantDigits - 1 - floorLog10OfPowerOfTwo(top - 1);
 
   // floor(magnitude * 10^scale), and whether the dropped fraction is a half or more.

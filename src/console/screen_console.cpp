@@ -49,7 +49,8 @@ void ScreenConsole::writeRun(std::string_view text) {
     }
     if (display_.cursorColumn() > display_.width()) screenNewLine();
     std::size_t end = i;
-    const auto room = static_cast<std::size_t>(display_.width() - display_.cursorColumn() + 1);
+    const std::size_t room =
+        static_cast<std::size_t>(display_.width()) - static_cast<std::size_t>(display_.cursorColumn()) + 1;
     while (end < text.size() && end - i < room && !isScreenControl(static_cast<std::uint8_t>(text[end]))) ++end;
     display_.hideCursor();
     display_.putCells(display_.cursorRow(), display_.cursorColumn(), text.substr(i, end - i), attribute);

@@ -159,7 +159,7 @@ TEST(TerminalSizeRun, TooSmallIsRefusedUntouchedAndTallerIsATallerTextMode) {
     ASSERT_NE(chart.find("Press <SPACE BAR>"), std::string::npos);
     // Scrolling stays inside the text view; the history push came once only.
     EXPECT_EQ(scrollRegions(chart), std::vector<std::string>(c.chartScrolls, "1;" + lastTextRow));
-    EXPECT_EQ(chart.find("\n"), std::string::npos);
+    EXPECT_EQ(chart.find('\n'), std::string::npos);
     ASSERT_EQ(::write(run.pty().master(), " ", 1), 1);
     EXPECT_EQ(run.waitExit(), 0);
     EXPECT_EQ(run.errors(), "");

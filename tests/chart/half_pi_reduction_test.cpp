@@ -38,6 +38,7 @@ TEST(HalfPiReduction, QuadrantAndReducedValue) {
 // every run: every sine, cosine and tangent must be the C library's own.
 TEST(HalfPiReduction, SampledProofFindsNoDifference) {
   const std::string command = std::string(TAVIR_BUILD_DIR) + "/reduction_proof --sample 1000000 14";
+  // NOLINTNEXTLINE(cert-env33-c): the command is the build's own proof program, read as it runs
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;

@@ -203,8 +203,8 @@ TEST(ReplyItems, RoundedToDoubleThenToSingleAtTies) {
                                  c.extendedUnits * std::ldexp(1.0L, binade - 63);
     EXPECT_EQ(decimalToExtended(c.digits, c.exponent), extended);
 
-    const float rounded = std::ldexp(static_cast<float>(c.f) + (c.roundsUp ? 1 : 0), c.unit);
-    const float roundedOnce = std::ldexp(static_cast<float>(c.f) + (c.roundsUp != c.once ? 1 : 0), c.unit);
+    const float rounded = std::ldexp(static_cast<float>(c.f) + (c.roundsUp ? 1.0F : 0.0F), c.unit);
+    const float roundedOnce = std::ldexp(static_cast<float>(c.f) + (c.roundsUp != c.once ? 1.0F : 0.0F), c.unit);
     EXPECT_EQ(bitsOf(static_cast<float>(extended)), bitsOf(roundedOnce));
     const NumberItem item = readNumberItem(reply, 0);
     if (std::isinf(rounded)) {
