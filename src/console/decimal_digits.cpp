@@ -19,9 +19,7 @@ using Unsigned128 = unsigned __int128;
 struct Wide {
   std::array<std::uint64_t, 3> limb{};
 
-  bool bit(int at) const {
-    return ((limb[static_cast<std::size_t>(at / 64)] >> (at % 64)) & 1U) != 0;
-  }
+  bool bit(int at) const { return ((limb[static_cast<std::size_t>(at / 64)] >> (at % 64)) & 1U) != 0; }
 
   // The 64 bits from bit `at` up; the bits above them must be zero.
   std::uint64_t bitsFrom(int at) const {

@@ -50,9 +50,16 @@ char32_t decodeUtf8(std::string_view text) {
   if (b0 < 0x80) return b0;
   char32_t value = 0;
   std::size_t length = 0;
-  if ((b0 & 0xE0) == 0xC0) { value = b0 & 0x1F; length = 2; }
-  else if ((b0 & 0xF0) == 0xE0) { value = b0 & 0x0F; length = 3; }
-  else { value = b0 & 0x07; length = 4; }
+  if ((b0 & 0xE0) == 0xC0) {
+    value = b0 & 0x1F;
+    length = 2;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    value = b0 & 0x0F;
+    length = 3;
+  } else {
+    value = b0 & 0x07;
+    length = 4;
+  }
   for (std::size_t i = 1; i < length && i < text.size(); ++i)
     value = (value << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
   return value;

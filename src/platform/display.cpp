@@ -5,12 +5,12 @@
 namespace tavir::platform {
 
 Display::Display(int width, int height, DisplaySink* sink)
-    : width_(width), height_(height), sink_(sink),
+    : width_(width),
+      height_(height),
+      sink_(sink),
       cells_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
 
-Display::Cell Display::cell(int row, int column) const {
-  return cells_[cellIndex(row, column)];
-}
+Display::Cell Display::cell(int row, int column) const { return cells_[cellIndex(row, column)]; }
 
 std::string Display::rowText(int row) const {
   std::string text;

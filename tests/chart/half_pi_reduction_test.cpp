@@ -24,8 +24,8 @@ TEST(HalfPiReduction, QuadrantAndReducedValue) {
     long double x;
     int n;
   };
-  const Case cases[] = {{0.5L, 0}, {1.0L, 1}, {-1.0L, -1}, {3.0L, 2}, {5.0L, 3}, {7.0L, 4}, {13.0L, 0}, {-13.0L, 0},
-                        {20.0L, 5}, {63.5L, 0}, {-50.0L, -0}};
+  const Case cases[] = {{0.5L, 0},  {1.0L, 1},   {-1.0L, -1}, {3.0L, 2},  {5.0L, 3},   {7.0L, 4},
+                        {13.0L, 0}, {-13.0L, 0}, {20.0L, 5},  {63.5L, 0}, {-50.0L, -0}};
   for (const Case& c : cases) {
     long double y[2];
     EXPECT_EQ(reduceByHalfPi(c.x, y), c.n) << static_cast<double>(c.x);

@@ -110,7 +110,7 @@ TEST(KeyDecoder, EveryKnownSequenceWaitsForItsLastByteAtEverySplit) {
 TEST(KeyDecoder, SingleBytes) {
   const KnownKey cases[] = {
       {std::string_view("\0", 1), KeyEvent{0, scan::ctrlAt}},  // Ctrl-@ is not the break key
-      {"\x7f", chr(8)},                                          // Backspace
+      {"\x7f", chr(8)},                                        // Backspace
       {"\x08", chr(8)},
       {"\x03", chr(3)},
       {"\x09", chr(9)},
@@ -181,25 +181,20 @@ TEST(KeyDecoder, EscapeFollowedAtOnceByAnotherKeyLeavesThatKey) {
 
 TEST(KeyDecoder, UnknownSequencesAreConsumedWholeAsOneUnknownKey) {
   const std::string_view cases[] = {
-      "\x1b[200~",     // bracketed paste start
-      "\x1b[99~",      // no key has this number
+      "\x1b[200~",  // bracketed paste start
+      "\x1b[99~",   // no key has this number
       "\x1b[9~",
-      "\x1b[?1;2c",    // private parameters
-      "\x1b[1;2;3A",   // three parameters
-      "\x1b[1;99A",    // no such modifier
+      "\x1b[?1;2c",   // private parameters
+      "\x1b[1;2;3A",  // three parameters
+      "\x1b[1;99A",   // no such modifier
       "\x1b[1;0A",
-      "\x1b[2A",       // a cursor key's first parameter is 1
-      "\x1b[E",        // keypad 5
-      "\x1b[1234~",    // too long a number
-      "\x1b[5;5^",     // rxvt forms carry no modifier parameter
-      "\x1b[1 q",      // an intermediate byte
-      "\x1b[$",
-      "\x1b[[F",
-      "\x1b[[z",
-      "\x1bOz",
-      "\x1bO5z",
-      "\x1bO1;2;3A",
-      "\x1bO5M",       // keypad keys carry no modifier
+      "\x1b[2A",     // a cursor key's first parameter is 1
+      "\x1b[E",      // keypad 5
+      "\x1b[1234~",  // too long a number
+      "\x1b[5;5^",   // rxvt forms carry no modifier parameter
+      "\x1b[1 q",    // an intermediate byte
+      "\x1b[$",      "\x1b[[F", "\x1b[[z", "\x1bOz", "\x1bO5z", "\x1bO1;2;3A",
+      "\x1bO5M",  // keypad keys carry no modifier
   };
   for (std::string_view bytes : cases) {
     SCOPED_TRACE(describe(bytes));

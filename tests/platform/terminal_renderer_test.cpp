@@ -74,10 +74,16 @@ class TerminalRendererTest : public ::testing::Test {
 };
 
 TEST_F(TerminalRendererTest, CellsGoOutAsGlyphsInOneWriteWithTheCursorPlacedFirst) {
-  display_.putCells(3, 5, "A\x07\x1b"s + '\0' + "\x08" "B", 7);
+  display_.putCells(3, 5,
+                    "A\x07\x1b"s + '\0' +
+                        "\x08"
+                        "B",
+                    7);
   const auto writes = flushed();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], start + hide + esc + "[3;5H" + plain + "A\xe2\x80\xa2\xe2\x86\x90 \xe2\x97\x98" "B");
+  EXPECT_EQ(writes[0], start + hide + esc + "[3;5H" + plain +
+                           "A\xe2\x80\xa2\xe2\x86\x90 \xe2\x97\x98"
+                           "B");
 }
 
 TEST_F(TerminalRendererTest, SendsOnlyWhatDiffersFromItsBeliefOfTheTerminal) {
@@ -138,8 +144,8 @@ TEST_F(TerminalRendererTest, ScrollUsesARegionThenPlacesTheCursorAgain) {
   display_.putCells(24, 1, "z", 7);
   const auto writes = flushed();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], start + hide + esc + "[1;24r" + esc + "[24;1H" + esc + "D" + esc + "[r" + esc + "[24;1H" + plain +
-                           erase + "z");
+  EXPECT_EQ(writes[0], start + hide + esc + "[1;24r" + esc + "[24;1H" + esc + "D" + esc + "[r" + esc + "[24;1H" +
+                           plain + erase + "z");
 }
 
 TEST_F(TerminalRendererTest, ScrollOfOneRowOnlyBlanksIt) {
@@ -182,7 +188,9 @@ TEST_F(TerminalRendererTest, BellIsTheOnlyControlByteAndStaysInOrder) {
   display_.putCells(2, 2, "a", 7);
   display_.bell();
   display_.putCells(2, 3, "b", 7);
-  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + esc + "[2;2H" + plain + "a\x07" "b"});
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + esc + "[2;2H" + plain +
+                                                "a\x07"
+                                                "b"});
 }
 
 TEST_F(TerminalRendererTest, GiveBackPlacesTheCursorWhereOutputStoppedInTheSameWrite) {
@@ -191,7 +199,8 @@ TEST_F(TerminalRendererTest, GiveBackPlacesTheCursorWhereOutputStoppedInTheSameW
   renderer_.giveBack();
   const std::string giveBack = esc + "7" + esc + "[r" + esc + "8" + esc + "[0m" + esc + "[?7h" + esc + "[0 q" + show;
   EXPECT_EQ(std::string(terminalGiveBackSequence), giveBack);
-  EXPECT_EQ(terminal_.writes(), std::vector<std::string>{start + hide + esc + "[2;1H" + plain + "hi" + esc + "[7;80H" + giveBack});
+  EXPECT_EQ(terminal_.writes(),
+            std::vector<std::string>{start + hide + esc + "[2;1H" + plain + "hi" + esc + "[7;80H" + giveBack});
 
   // Drawing afterwards takes the terminal over again from scratch.
   display_.putCells(2, 3, "!", 7);
@@ -219,9 +228,9 @@ TEST_F(TerminalRendererTest, RepaintClearsAndDrawsTheWholeModelInOneBurst) {
   EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc +
                                                 "[3;1H \x1b[0;93;44mab" + esc + "[3;3H" + esc + "[2 q" + show});
   display_.putCells(2, 1, "x", 7);
-  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc +
-                                                "[2;1Hx" + esc + "[3;1H \x1b[0;93;44mab" + esc + "[3;3H" +
-                                                esc + "[2 q" + show});
+  EXPECT_EQ(flushed(),
+            std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc + "[2;1Hx" + esc +
+                                     "[3;1H \x1b[0;93;44mab" + esc + "[3;3H" + esc + "[2 q" + show});
 }
 
 TEST_F(TerminalRendererTest, GiveBackDrawsTheRepaintItOwes) {
@@ -239,7 +248,8 @@ TEST_F(TerminalRendererTest, GiveBackDrawsTheRepaintItOwes) {
 // The scroll region reset, default colours, the bottom row, and a line feed
 // for each row.
 std::string toHistory(int rows) {
-  return esc + "[r" + esc + "[0m" + esc + "[" + std::to_string(rows) + ";1H" + std::string(static_cast<std::size_t>(rows), '\n');
+  return esc + "[r" + esc + "[0m" + esc + "[" + std::to_string(rows) + ";1H" +
+         std::string(static_cast<std::size_t>(rows), '\n');
 }
 
 TEST_F(TerminalRendererTest, TheFirstDrawingStartsByMovingTheScreenIntoTheHistoryOnce) {
@@ -260,7 +270,8 @@ TEST_F(TerminalRendererTest, AFirstDrawingThatIsARepaintPushesAsManyRowsAsTheTer
   renderer_.moveScreenToHistoryFirst();
   display_.putCells(1, 1, "top", 7);
   renderer_.repaint({100, 30});
-  EXPECT_EQ(flushed(), std::vector<std::string>{toHistory(30) + start + hide + plain + esc + "[H" + esc + "[2J" + "top"});
+  EXPECT_EQ(flushed(),
+            std::vector<std::string>{toHistory(30) + start + hide + plain + esc + "[H" + esc + "[2J" + "top"});
 }
 
 TEST_F(TerminalRendererTest, AGiveBackWithNothingDrawnLeavesTheScreenWhereItIs) {
@@ -274,7 +285,7 @@ TEST(TerminalRendererAttributes, MapVgaColoursToSgr) {
     std::uint8_t attribute;
     const char* sgr;
   } cases[] = {
-      {0x07, "\x1b[0m"}, {0x00, "\x1b[0;30;40m"}, {0x1f, "\x1b[0;97;44m"},
+      {0x07, "\x1b[0m"},       {0x00, "\x1b[0;30;40m"}, {0x1f, "\x1b[0;97;44m"},
       {0x4e, "\x1b[0;93;41m"}, {0x63, "\x1b[0;36;43m"}, {0x8f, "\x1b[0;97;40m"},  // blink bit ignored
       {0x71, "\x1b[0;34;47m"}, {0x2c, "\x1b[0;91;42m"}, {0x5d, "\x1b[0;95;45m"},
   };
@@ -318,7 +329,8 @@ TEST(TerminalRendererWrites, ABurstLargerThanThePipeArrivesWholeThroughShortWrit
 }
 
 TEST(TerminalRendererWrites, AFailedBurstIsReportedAndTheNextStartsAfresh) {
-  struct sigaction ignore {}, previous{};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
 

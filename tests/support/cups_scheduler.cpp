@@ -113,8 +113,8 @@ bool CupsScheduler::start() {
     int status = 0;
     if (::waitpid(cupsd_, &status, WNOHANG) == cupsd_) {
       cupsd_ = -1;
-      unavailable_ = "cupsd ended at start: " + tail(readFile(folder_ + "/log/cupsd_output") +
-                                                     readFile(folder_ + "/log/error_log"));
+      unavailable_ = "cupsd ended at start: " +
+                     tail(readFile(folder_ + "/log/cupsd_output") + readFile(folder_ + "/log/error_log"));
       return false;
     }
     if (Clock::now() > end) {

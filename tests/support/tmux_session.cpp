@@ -47,10 +47,11 @@ TmuxSession::TmuxSession(const std::string& shellCommand, int width, int height)
   // The pane stays after the command ends, so its last screen can be read.
   // As in xterm, clearing the screen does not put it into the history: what
   // the history holds came there by scrolling.
-  tmux("-f /dev/null start-server \\; set-option -g remain-on-exit on \\; set-option -g scroll-on-clear off \\; "
-       "new-session -d -x " +
-       std::to_string(width) + " -y " + std::to_string(height) + " " +
-       quote(environment + " /bin/sh -c " + quote(shellCommand)));
+  tmux(
+      "-f /dev/null start-server \\; set-option -g remain-on-exit on \\; set-option -g scroll-on-clear off \\; "
+      "new-session -d -x " +
+      std::to_string(width) + " -y " + std::to_string(height) + " " +
+      quote(environment + " /bin/sh -c " + quote(shellCommand)));
 }
 
 TmuxSession::~TmuxSession() { killServer(); }
