@@ -32,10 +32,8 @@ void lookAnglesOverTheTable(benchmark::State& state) {
   int rows = 0;
   for (auto _ : state) {
     table.rewind();
-    for (chart::SatelliteEntry entry = table.next(); !chart::isEndMarker(entry);
-         entry = table.next()) {
-      benchmark::DoNotOptimize(
-          chart::computeLookAngles(latitude, longitude, deviation, entry.orbitPosition));
+    for (chart::SatelliteEntry entry = table.next(); !chart::isEndMarker(entry); entry = table.next()) {
+      benchmark::DoNotOptimize(chart::computeLookAngles(latitude, longitude, deviation, entry.orbitPosition));
       ++rows;
     }
   }
@@ -45,8 +43,8 @@ BENCHMARK(lookAnglesOverTheTable);
 
 // Values as a chart shows them: positions, azimuths, elevations, a heading value, and one
 // that takes the overflow form.
-constexpr float shownValues[] = {350.0F, 338.3F, 11.45F, 105.434F, 96.434F, 14.633F,
-                                  -8.604F, 192.873F, 32.0F, -5.0F, 1234.56F, 0.05F};
+constexpr float shownValues[] = {350.0F,  338.3F,   11.45F, 105.434F, 96.434F,  14.633F,
+                                 -8.604F, 192.873F, 32.0F,  -5.0F,    1234.56F, 0.05F};
 
 void formatNumericFieldChartValues(benchmark::State& state) {
   const console::NumericField field{3, true, 1};  // "###.#"
@@ -70,8 +68,7 @@ void toDecimalDigitsChartValues(benchmark::State& state) {
 BENCHMARK(toDecimalDigitsChartValues);
 
 // Replies as a user types them, one refused for overflow.
-constexpr std::string_view replies[] = {"9", "32", "97", "104.99", "-13.4", " 346.6 ",
-                                         "32.51", "1E39", "&H1F", "12 5"};
+constexpr std::string_view replies[] = {"9", "32", "97", "104.99", "-13.4", " 346.6 ", "32.51", "1E39", "&H1F", "12 5"};
 
 void readNumberItemReplies(benchmark::State& state) {
   for (auto _ : state) {

@@ -16,7 +16,10 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 # multiply-adds, no fast-math.
 add_compile_options(-Wall -Wextra -Werror -ffp-contract=off -fno-fast-math)
 
-set(TAVIR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+# The sanitizer build also has the standard library check its own
+# preconditions (an index past the end, front() of an empty container).
+set(TAVIR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+  -D_GLIBCXX_ASSERTIONS)
 
 # The program's sources but its entry and the static program's link-time
 # wrapper, picked up by folder (the platform's linux/ and memory/ included)

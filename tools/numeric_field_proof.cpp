@@ -30,8 +30,8 @@ struct Template {
 
 // The chart's three, then narrower, wider, point-first and whole-number shapes.
 const Template templates[] = {
-    {"###.#", {3, true, 1}},    {"###.##", {3, true, 2}},   {"##.#", {2, true, 1}},
-    {"#", {1, false, 0}},       {".##", {0, true, 2}},      {"#.###", {1, true, 3}},
+    {"###.#", {3, true, 1}},     {"###.##", {3, true, 2}},   {"##.#", {2, true, 1}},
+    {"#", {1, false, 0}},        {".##", {0, true, 2}},      {"#.###", {1, true, 3}},
     {"####.####", {4, true, 4}}, {"#######", {7, false, 0}}, {"##.#######", {2, true, 7}},
 };
 

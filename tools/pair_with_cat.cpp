@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,14 @@ std::string readFile(const std::string& path) {
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+// A whole number given on the command line; 0 if the text is not one.
+int countArgument(const char* text) {
+  int count = 0;
+  const char* end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, count);
+  return error == std::errc{} && stop == end ? count : 0;
 }
 
 [[noreturn]] void fail(const std::string& what) {
@@ -92,7 +101,9 @@ Timed runRedirected(const char* program, const std::string& input, const std::st
   while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   const auto end = std::chrono::steady_clock::now();
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
   return {std::chrono::duration<double>(end - start).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
           WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
@@ -108,16 +119,17 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
   int chartCount = 10;
   if (argc > 2 && std::strcmp(argv[1], "--charts") == 0) {
-    chartCount = std::atoi(argv[2]);
+    chartCount = countArgument(argv[2]);
     if (chartCount < 1) fail("COUNT must be at least 1");
     argc -= 2;
     argv += 2;
   }
   if (argc < 2 || argc > 4) fail("usage: pair_with_cat [--charts COUNT] TAVIR [PAIRS] [WORK_DIRECTORY]");
   const char* tavir = argv[1];
-  const int pairs = argc > 2 ? std::atoi(argv[2]) : 41;
+  const int pairs = argc > 2 ? countArgument(argv[2]) : 41;
   if (pairs < 1) fail("PAIRS must be at least 1");
-  const std::string dir = argc > 3 ? argv[3] : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+  const char* temporary = std::getenv("TMPDIR");
+  const std::string dir = argc > 3 ? argv[3] : (temporary ? temporary : "/tmp");
   const std::string stem = dir + "/pair_with_cat." + std::to_string(::getpid());
   const std::string script = stem + ".script";
   const std::string expected = stem + ".expected";

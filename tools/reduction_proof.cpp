@@ -58,7 +58,7 @@ bool same(Wide a, Wide b) { return std::memcmp(&a, &b, 10) == 0; }
 
 struct Counts {
   std::uint64_t arguments = 0;
-  std::uint64_t reduced = 0;           // arguments the wrapper reduced itself
+  std::uint64_t reduced = 0;  // arguments the wrapper reduced itself
   std::uint64_t resultDifferences = 0;
   std::uint64_t reductionDifferences = 0;  // n or y[0]
   std::uint64_t tailDifferences = 0;       // y[1] alone
@@ -224,11 +224,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("arguments %llu, reduced by the wrapper %llu, result differences %llu, "
-              "n or y[0] differences %llu, y[1] differences %llu, %.1f s\n",
-              static_cast<unsigned long long>(counts.arguments), static_cast<unsigned long long>(counts.reduced),
-              static_cast<unsigned long long>(counts.resultDifferences),
-              static_cast<unsigned long long>(counts.reductionDifferences),
-              static_cast<unsigned long long>(counts.tailDifferences), seconds);
+  std::printf(
+      "arguments %llu, reduced by the wrapper %llu, result differences %llu, "
+      "n or y[0] differences %llu, y[1] differences %llu, %.1f s\n",
+      static_cast<unsigned long long>(counts.arguments), static_cast<unsigned long long>(counts.reduced),
+      static_cast<unsigned long long>(counts.resultDifferences),
+      static_cast<unsigned long long>(counts.reductionDifferences),
+      static_cast<unsigned long long>(counts.tailDifferences), seconds);
   return counts.resultDifferences == 0 && counts.reductionDifferences == 0 ? 0 : 1;
 }

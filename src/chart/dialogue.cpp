@@ -52,8 +52,8 @@ void runDialogue(console::Console& con) {
     console::printText(con, "", ItemEnding::endLine);
     console::printText(con, " Ouput to [S]creen    or    Screen and [P]rinter ?", ItemEnding::stayOnLine);
     state.lastKey = console::waitForKey(con);
-    state.outputMode = (state.lastKey == "P" || state.lastKey == "p") ? OutputMode::screenAndPrinter
-                                                                       : OutputMode::screenOnly;
+    state.outputMode =
+        (state.lastKey == "P" || state.lastKey == "p") ? OutputMode::screenAndPrinter : OutputMode::screenOnly;
 
     produceChart(con, state);
 

@@ -79,8 +79,7 @@ LookAngles computeLookAngles(const LatitudeTerms& terms, float longitudeDegrees,
   const float centralAngle = stored(arcCosineRightAngle - arcSineThroughArcTangent(cosineOfArc));
 
   const Wide fromRightAngle = static_cast<Wide>(elevationRightAngle) - centralAngle;
-  const float elevationRatio =
-      stored((sinl(fromRightAngle) - earthToOrbitRadius) / cosl(fromRightAngle));
+  const float elevationRatio = stored((sinl(fromRightAngle) - earthToOrbitRadius) / cosl(fromRightAngle));
   const float elevationRadians = stored(atanl(static_cast<Wide>(elevationRatio)));
 
   // Only the equator (tan 0) over a zero tangent of the arc gives 0/0; the

@@ -7,9 +7,9 @@ struct LookAngles {
   float positionDifference;  // station longitude minus orbit position, unreduced
   float centralAngle;        // radians, station to the point under the satellite
   float elevation;
-  float trueAzimuth;         // clockwise from true north
-  float magneticAzimuth;     // true azimuth minus deviation, not brought into 0..360
-  bool visible;              // elevation above 0
+  float trueAzimuth;      // clockwise from true north
+  float magneticAzimuth;  // true azimuth minus deviation, not brought into 0..360
+  bool visible;           // elevation above 0
 };
 
 // What the look angles need of the station's latitude alone, worked out once

@@ -9,9 +9,7 @@ namespace {
 
 // A failed write to standard output is ignored unless the system reports
 // a device fault behind it: then data would be lost silently.
-bool isDeviceFailure(int error) {
-  return error == EIO || error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
+bool isDeviceFailure(int error) { return error == EIO || error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 }  // namespace
 

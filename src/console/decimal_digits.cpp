@@ -19,9 +19,7 @@ using Unsigned128 = unsigned __int128;
 struct Wide {
   std::array<std::uint64_t, 3> limb{};
 
-  bool bit(int at) const {
-    return ((limb[static_cast<std::size_t>(at / 64)] >> (at % 64)) & 1U) != 0;
-  }
+  bool bit(int at) const { return ((limb[static_cast<std::size_t>(at / 64)] >> (at % 64)) & 1U) != 0; }
 
   // The 64 bits from bit `at` up; the bits above them must be zero.
   std::uint64_t bitsFrom(int at) const {
@@ -120,7 +118,7 @@ DecimalDigits toDecimalDigits(float value) {
   }
 
   // The magnitude lies in [2^(top-1), 2^top); scale it by 10^scale into [10^15, 10^17).
-  const int top = std::bit_width(significand) + binaryExponent;
+  const int top = static_cast<int>(std::bit_width(significand)) + binaryExponent;
   const int scale = significantDigits - 1 - floorLog10OfPowerOfTwo(top - 1);
 
   // floor(magnitude * 10^scale), and whether the dropped fraction is a half or more.

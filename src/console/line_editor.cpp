@@ -40,12 +40,18 @@ enum class Action {
 // Whether an action switches insert mode off before it runs.
 bool endsInsertMode(Action action) {
   switch (action) {
-    case Action::wordLeft: case Action::breakKey: case Action::eraseToEnd: case Action::wordRight:
-    case Action::nothing: case Action::toStart: case Action::accept: case Action::toEnd:
-    case Action::eraseLine: case Action::right: case Action::left:
-      return true;
-    default:
-      return false;
+    case Action::wordLeft:
+    case Action::breakKey:
+    case Action::eraseToEnd:
+    case Action::wordRight:
+    case Action::nothing:
+    case Action::toStart:
+    case Action::accept:
+    case Action::toEnd:
+    case Action::eraseLine:
+    case Action::right:
+    case Action::left: return true;
+    default: return false;
   }
 }
 
@@ -59,15 +65,19 @@ Action actionForCharacter(std::uint8_t code) {
     case keyCode::ctrlK: return Action::toStart;
     case keyCode::enter: return Action::accept;
     case keyCode::ctrlN: return Action::toEnd;
-    case keyCode::ctrlU: case keyCode::esc: return Action::eraseLine;
+    case keyCode::ctrlU:
+    case keyCode::esc: return Action::eraseLine;
     case keyCode::ctrlBackslash: return Action::right;
     case keyCode::ctrlRightBracket: return Action::left;
     case keyCode::backspace: return Action::deleteLeft;
     case keyCode::tab: return Action::tab;
     case keyCode::ctrlR: return Action::switchInsert;
     case keyCode::ctrlT: return Action::switchKeyLabels;
-    case keyCode::none: case keyCode::ctrlG: case keyCode::ctrlL: case keyCode::ctrlCaret: case keyCode::ctrlUnderscore:
-      return Action::refuse;
+    case keyCode::none:
+    case keyCode::ctrlG:
+    case keyCode::ctrlL:
+    case keyCode::ctrlCaret:
+    case keyCode::ctrlUnderscore: return Action::refuse;
     default: return Action::type;
   }
 }
@@ -84,7 +94,8 @@ Action actionForExtended(std::uint8_t scanCode) {
     case scan::left: return Action::left;
     case scan::insert: return Action::switchInsert;
     case scan::del: return Action::deleteHere;
-    case scan::f11: case scan::f12: return Action::silent;
+    case scan::f11:
+    case scan::f12: return Action::silent;
     default:
       if (scanCode >= scan::f1 && scanCode <= scan::f10) return Action::silent;
       return Action::refuse;
@@ -144,7 +155,9 @@ class LineEditor {
     putGroup(group);
   }
 
-  void showCursor() { screen_.showCursor(insertMode_ ? platform::CursorShape::block : platform::CursorShape::underline); }
+  void showCursor() {
+    screen_.showCursor(insertMode_ ? platform::CursorShape::block : platform::CursorShape::underline);
+  }
 
  private:
   static constexpr std::size_t pendingLimit = 16;
@@ -166,21 +179,11 @@ class LineEditor {
         moveTo(i);
         break;
       }
-      case Action::breakKey:
-        moveTo(n);
-        reportBreak(console_);
-      case Action::eraseToEnd:
-        replaceText(index_, text_.substr(0, index_), index_);
-        break;
-      case Action::toStart:
-        moveTo(0);
-        break;
-      case Action::toEnd:
-        moveTo(n);
-        break;
-      case Action::eraseLine:
-        replaceText(0, std::string(), 0);
-        break;
+      case Action::breakKey: moveTo(n); reportBreak(console_);
+      case Action::eraseToEnd: replaceText(index_, text_.substr(0, index_), index_); break;
+      case Action::toStart: moveTo(0); break;
+      case Action::toEnd: moveTo(n); break;
+      case Action::eraseLine: replaceText(0, std::string(), 0); break;
       case Action::right:
         if (index_ == n) {
           pending_.push_back(' ');
@@ -213,23 +216,14 @@ class LineEditor {
           replaceText(index_, changed, index_);
         }
         break;
-      case Action::tab:
-        putGroup(std::string(8 - index_ % 8, ' '));
-        break;
-      case Action::switchInsert:
-        insertMode_ = !insertMode_;
-        break;
-      case Action::switchKeyLabels:
-        switchKeyLabelRow();
-        break;
-      case Action::refuse:
-        beep(console_);
-        break;
+      case Action::tab: putGroup(std::string(8 - index_ % 8, ' ')); break;
+      case Action::switchInsert: insertMode_ = !insertMode_; break;
+      case Action::switchKeyLabels: switchKeyLabelRow(); break;
+      case Action::refuse: beep(console_); break;
       case Action::nothing:
       case Action::silent:
       case Action::type:
-      case Action::accept:
-        break;
+      case Action::accept: break;
     }
   }
 

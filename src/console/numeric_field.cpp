@@ -98,7 +98,7 @@ std::optional<std::string> formatNumericFieldByIntegers(float value, const Numer
       lastPlace = significantDigits - decimalLength(whole);
     } else {
       int zeros = 0;  // after the point, before the first significant digit
-      while (static_cast<Unsigned128>(significand) * powersOfTen[static_cast<std::size_t>(zeros + 1)] <
+      while (static_cast<Unsigned128>(significand) * powersOfTen[static_cast<std::size_t>(zeros) + 1] <
              (static_cast<Unsigned128>(1) << fractionBits)) {
         ++zeros;
       }

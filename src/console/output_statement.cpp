@@ -34,8 +34,8 @@ void printText(Console& console, std::string_view text, ItemEnding ending, std::
   if (auto& active = console.statement.activeTemplate) {
     // A text cannot go into a numeric field.
     const TemplateScan scan = advanceTemplate(console, *active);
-    reportFatalError(console, scan == TemplateScan::fieldPending ? ErrorNumber::typeMismatch
-                                                                 : ErrorNumber::illegalFunctionCall,
+    reportFatalError(console,
+                     scan == TemplateScan::fieldPending ? ErrorNumber::typeMismatch : ErrorNumber::illegalFunctionCall,
                      site);
   }
   const auto length = static_cast<int>(text.size());

@@ -114,13 +114,13 @@ NumberItem readRadixNumber(std::string_view reply, std::size_t position) {
 
 struct DecimalNumber {
   bool negative = false;
-  std::uint64_t digits = 0;     // the first significant digits as a whole number
-  int significantCount = 0;     // all significant digits, dropped ones included
-  long scale = 0;               // value = digits * 10^(scale + exponent)
+  std::uint64_t digits = 0;  // the first significant digits as a whole number
+  int significantCount = 0;  // all significant digits, dropped ones included
+  long scale = 0;            // value = digits * 10^(scale + exponent)
   bool hasPoint = false;
-  int digitsAfterPoint = 0;     // as typed, zeros included
+  int digitsAfterPoint = 0;  // as typed, zeros included
   bool hasExponent = false;
-  long exponent = 0;            // signed, its magnitude clamped to exponentCap
+  long exponent = 0;  // signed, its magnitude clamped to exponentCap
 };
 
 // Far beyond any exponent that can still give a finite or non-zero long double,
@@ -142,18 +142,15 @@ bool typedValueWithin(const DecimalNumber& number, int shift, std::uint64_t posi
 bool suffixFitsDecimal(char suffix, const DecimalNumber& number) {
   const bool wholeNumber = !number.hasPoint && !number.hasExponent;
   switch (suffix) {
-    case '%':
-      return wholeNumber && typedValueWithin(number, 0, 32767);
-    case '&':
-      return wholeNumber && typedValueWithin(number, 0, 2147483647);
+    case '%': return wholeNumber && typedValueWithin(number, 0, 32767);
+    case '&': return wholeNumber && typedValueWithin(number, 0, 2147483647);
     case '@':
       // -922337203685477.5808 to 922337203685477.5807, counted in
       // ten-thousandths. With at most four places after the point, scale is
       // -4 to 0 whenever the digit count is within the limit.
       return !number.hasExponent && number.digitsAfterPoint <= 4 &&
              typedValueWithin(number, static_cast<int>(number.scale) + 4, 9223372036854775807U);
-    default:
-      return true;
+    default: return true;
   }
 }
 

@@ -21,9 +21,7 @@ void ScreenConsole::start(Echo echo) {
   }
 }
 
-int ScreenConsole::currentColumn() const {
-  return outputRedirected() ? redirectedColumn_ : display_.cursorColumn();
-}
+int ScreenConsole::currentColumn() const { return outputRedirected() ? redirectedColumn_ : display_.cursorColumn(); }
 
 void ScreenConsole::writeChar(std::uint8_t c) {
   if (outputRedirected()) {
@@ -49,7 +47,8 @@ void ScreenConsole::writeRun(std::string_view text) {
     }
     if (display_.cursorColumn() > display_.width()) screenNewLine();
     std::size_t end = i;
-    const auto room = static_cast<std::size_t>(display_.width() - display_.cursorColumn() + 1);
+    const std::size_t room =
+        static_cast<std::size_t>(display_.width()) - static_cast<std::size_t>(display_.cursorColumn()) + 1;
     while (end < text.size() && end - i < room && !isScreenControl(static_cast<std::uint8_t>(text[end]))) ++end;
     display_.hideCursor();
     display_.putCells(display_.cursorRow(), display_.cursorColumn(), text.substr(i, end - i), attribute);
@@ -66,23 +65,15 @@ void ScreenConsole::writeCharOnScreen(std::uint8_t c) {
   const int width = display_.width();
   const bool inTextView = row <= lastTextRow();
   switch (c) {
-    case controlCode::bell:
-      beep();
-      return;
+    case controlCode::bell: beep(); return;
     case controlCode::tab:
       do putPrintable(' ');
       while ((display_.cursorColumn() - 1) % 8 != 0);
       return;
     case controlCode::lineFeed:
-    case controlCode::carriageReturn:
-      screenNewLine();
-      return;
-    case controlCode::home:
-      display_.setCursor(1, 1);
-      return;
-    case controlCode::clear:
-      clearScreen();
-      return;
+    case controlCode::carriageReturn: screenNewLine(); return;
+    case controlCode::home: display_.setCursor(1, 1); return;
+    case controlCode::clear: clearScreen(); return;
     case controlCode::cursorRight:
       if (column < width) {
         display_.setCursor(row, column + 1);
@@ -103,9 +94,7 @@ void ScreenConsole::writeCharOnScreen(std::uint8_t c) {
     case controlCode::cursorDown:
       if (inTextView && row < lastTextRow()) display_.setCursor(row + 1, column);
       return;
-    default:
-      putPrintable(c);
-      return;
+    default: putPrintable(c); return;
   }
 }
 

@@ -26,15 +26,9 @@ void writeSystemConsole(Console& console, std::string_view text) {
   for (char ch : text) {
     const auto c = static_cast<std::uint8_t>(ch);
     switch (c) {
-      case controlCode::carriageReturn:
-        display.setCursor(display.cursorRow(), 1);
-        break;
-      case controlCode::lineFeed:
-        lineFeed(display);
-        break;
-      case controlCode::bell:
-        display.bell();
-        break;
+      case controlCode::carriageReturn: display.setCursor(display.cursorRow(), 1); break;
+      case controlCode::lineFeed: lineFeed(display); break;
+      case controlCode::bell: display.bell(); break;
       default:
         if (display.cursorColumn() > display.width()) {
           display.setCursor(display.cursorRow(), 1);

@@ -6,7 +6,9 @@ namespace tavir::platform {
 namespace {
 
 // UTF-8 of the PC character set, byte 0 to 255. Byte 0 shows as a blank and
-// 255 as a no-break space, as on the PC display.
+// 255 as a no-break space, as on the PC display. Eight bytes a line: byte
+// 8 * n is the first of the line n lines down.
+// clang-format off
 constexpr std::array<std::string_view, 256> glyphs = {
     "\x20", "\xe2\x98\xba", "\xe2\x98\xbb", "\xe2\x99\xa5", "\xe2\x99\xa6", "\xe2\x99\xa3", "\xe2\x99\xa0", "\xe2\x80\xa2",
     "\xe2\x97\x98", "\xe2\x97\x8b", "\xe2\x97\x99", "\xe2\x99\x82", "\xe2\x99\x80", "\xe2\x99\xaa", "\xe2\x99\xab", "\xe2\x98\xbc",
@@ -41,15 +43,23 @@ constexpr std::array<std::string_view, 256> glyphs = {
     "\xe2\x89\xa1", "\xc2\xb1", "\xe2\x89\xa5", "\xe2\x89\xa4", "\xe2\x8c\xa0", "\xe2\x8c\xa1", "\xc3\xb7", "\xe2\x89\x88",
     "\xc2\xb0", "\xe2\x88\x99", "\xc2\xb7", "\xe2\x88\x9a", "\xe2\x81\xbf", "\xc2\xb2", "\xe2\x96\xa0", "\xc2\xa0",
 };
+// clang-format on
 
 char32_t decodeUtf8(std::string_view text) {
   const auto b0 = static_cast<unsigned char>(text[0]);
   if (b0 < 0x80) return b0;
   char32_t value = 0;
   std::size_t length = 0;
-  if ((b0 & 0xE0) == 0xC0) { value = b0 & 0x1F; length = 2; }
-  else if ((b0 & 0xF0) == 0xE0) { value = b0 & 0x0F; length = 3; }
-  else { value = b0 & 0x07; length = 4; }
+  if ((b0 & 0xE0) == 0xC0) {
+    value = b0 & 0x1F;
+    length = 2;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    value = b0 & 0x0F;
+    length = 3;
+  } else {
+    value = b0 & 0x07;
+    length = 4;
+  }
   for (std::size_t i = 1; i < length && i < text.size(); ++i)
     value = (value << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
   return value;

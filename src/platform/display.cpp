@@ -5,12 +5,12 @@
 namespace tavir::platform {
 
 Display::Display(int width, int height, DisplaySink* sink)
-    : width_(width), height_(height), sink_(sink),
+    : width_(width),
+      height_(height),
+      sink_(sink),
       cells_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
 
-Display::Cell Display::cell(int row, int column) const {
-  return cells_[static_cast<std::size_t>((row - 1) * width_ + (column - 1))];
-}
+Display::Cell Display::cell(int row, int column) const { return cells_[cellIndex(row, column)]; }
 
 std::string Display::rowText(int row) const {
   std::string text;
@@ -21,10 +21,10 @@ std::string Display::rowText(int row) const {
 
 void Display::putCells(int row, int column, std::string_view bytes, std::uint8_t attribute) {
   if (row < 1 || row > height_ || column < 1 || column > width_) return;
-  const auto room = static_cast<std::size_t>(width_ - column + 1);
+  const std::size_t room = static_cast<std::size_t>(width_) - static_cast<std::size_t>(column) + 1;
   bytes = bytes.substr(0, std::min(room, bytes.size()));
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    auto& target = cells_[static_cast<std::size_t>((row - 1) * width_ + (column - 1)) + i];
+    auto& target = cells_[cellIndex(row, column) + i];
     target.character = static_cast<std::uint8_t>(bytes[i]);
     target.attribute = attribute;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -69,6 +70,11 @@ class Display {
   void flush();
 
  private:
+  // Where the cell at 1-based (row, column) lies in cells_, row by row.
+  std::size_t cellIndex(int row, int column) const {
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column - 1);
+  }
+
   int width_;
   int height_;
   DisplaySink* sink_;

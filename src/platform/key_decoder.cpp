@@ -18,13 +18,9 @@ constexpr std::uint8_t backspace = 8;
 KeyDecode decoded(KeyEvent key, std::size_t consumed) { return {Kind::key, key, consumed}; }
 KeyDecode needMore() { return {Kind::needMore, KeyEvent{}, 0}; }
 KeyDecode escapeAlone() { return decoded(KeyEvent::character(escape), 1); }
-KeyDecode unknownKey(std::size_t consumed) {
-  return decoded(KeyEvent::extended(scan::unknownSequence), consumed);
-}
+KeyDecode unknownKey(std::size_t consumed) { return decoded(KeyEvent::extended(scan::unknownSequence), consumed); }
 
-std::uint8_t byteAt(std::string_view bytes, std::size_t index) {
-  return static_cast<std::uint8_t>(bytes[index]);
-}
+std::uint8_t byteAt(std::string_view bytes, std::size_t index) { return static_cast<std::uint8_t>(bytes[index]); }
 
 bool isFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool isParameterByte(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
@@ -99,14 +95,24 @@ const PcKey* keyOfFinalLetter(std::uint8_t final) {
 // VT220 and rxvt numberings alike.
 const PcKey* keyOfNumber(int number) {
   switch (number) {
-    case 1: case 7: return &homeKey;
+    case 1:
+    case 7: return &homeKey;
     case 2: return &insertKey;
     case 3: return &deleteKey;
-    case 4: case 8: return &endKey;
+    case 4:
+    case 8: return &endKey;
     case 5: return &pageUpKey;
     case 6: return &pageDownKey;
-    case 11: case 12: case 13: case 14: case 15: return &functionKeys[static_cast<std::size_t>(number - 11)];
-    case 17: case 18: case 19: case 20: case 21: return &functionKeys[static_cast<std::size_t>(number - 12)];
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return &functionKeys[static_cast<std::size_t>(number - 11)];
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return &functionKeys[static_cast<std::size_t>(number - 12)];
     case 23: return &functionKeys[10];
     case 24: return &functionKeys[11];
     default: return nullptr;
@@ -156,7 +162,10 @@ std::optional<std::uint8_t> csiScan(std::string_view body, std::uint8_t final) {
     case 'Z':
       if (!firstIsDefault) return std::nullopt;
       return scan::shiftTab;
-    case '~': case '^': case '$': case '@': {
+    case '~':
+    case '^':
+    case '$':
+    case '@': {
       const PcKey* key = parameters->first ? keyOfNumber(*parameters->first) : nullptr;
       if (key == nullptr) return std::nullopt;
       if (final == '~') {
@@ -169,7 +178,10 @@ std::optional<std::uint8_t> csiScan(std::string_view body, std::uint8_t final) {
       const unsigned modifiers = final == '^' ? ctrlBit : final == '$' ? shiftBit : ctrlBit | shiftBit;
       return scanWith(*key, modifiers);
     }
-    case 'a': case 'b': case 'c': case 'd':
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
       // rxvt's Shift-arrows.
       if (!body.empty()) return std::nullopt;
       return scanWith(*keyOfFinalLetter(static_cast<std::uint8_t>(final - 'a' + 'A')), shiftBit);
@@ -203,7 +215,8 @@ std::optional<KeyEvent> ss3Key(std::string_view body, std::uint8_t final) {
     return KeyEvent::extended(scanWith(*keyOfFinalLetter(static_cast<std::uint8_t>(final - 'a' + 'A')), ctrlBit));
   // The numeric keypad in application mode.
   constexpr std::string_view keypadCharacters = "*+,-./0123456789";  // ESC O j .. ESC O y
-  if (final >= 'j' && final <= 'y') return KeyEvent::character(static_cast<std::uint8_t>(keypadCharacters[final - 'j']));
+  if (final >= 'j' && final <= 'y')
+    return KeyEvent::character(static_cast<std::uint8_t>(keypadCharacters[final - 'j']));
   if (final == 'M') return KeyEvent::character(13);
   if (final == 'X') return KeyEvent::character('=');
   return std::nullopt;

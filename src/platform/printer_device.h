@@ -7,11 +7,11 @@ namespace tavir::platform {
 // What the printer device reports for an open or a write.
 enum class PrinterStatus {
   ok,
-  unavailable,       // no device, not a character device, refused, gone
-  notReady,          // off line, busy
-  writeFault,        // the printer's error line
+  unavailable,  // no device, not a character device, refused, gone
+  notReady,     // off line, busy
+  writeFault,   // the printer's error line
   outOfPaper,
-  ioError,           // any other failure
+  ioError,  // any other failure
   permissionDenied,
 };
 

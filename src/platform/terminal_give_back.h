@@ -13,8 +13,11 @@ namespace tavir::platform {
 // terminals, so it is done between a cursor save and restore: the cursor
 // stays where the output stopped. Nothing is cleared; the drawing stays
 // after the run.
+// One literal for each piece the comment names, in order.
+// clang-format off
 inline constexpr std::string_view terminalEmergencyGiveBackSequence =
     "\x18" "\x1b" "7" "\x1b[r" "\x1b" "8" "\x1b[0m" "\x1b[?7h" "\x1b[0 q" "\x1b[?25h";
+// clang-format on
 
 // The give-back of a planned end: the same bytes without the CAN, a view
 // into the one string, so that each end still sends its give-back in one

@@ -16,7 +16,9 @@ constexpr std::string_view blockCursor = "\x1b[2 q";
 constexpr std::string_view underlineCursor = "\x1b[4 q";
 constexpr std::string_view resetScrollRegion = "\x1b[r";
 constexpr std::string_view defaultRendition = "\x1b[0m";
-constexpr std::string_view index = "\x1b" "D";
+constexpr std::string_view index =
+    "\x1b"
+    "D";
 constexpr std::string_view eraseLine = "\x1b[2K";
 constexpr std::string_view clearWholeScreen = "\x1b[H\x1b[2J";
 constexpr std::uint8_t defaultColours = 7;

@@ -20,20 +20,21 @@ class BuildFolder : public ::testing::Test {
   void SetUp() override {
     runShell("rm -rf " + root_ + " && mkdir -p " + root_ + "/source");
     std::ofstream(root_ + "/source/CMakeLists.txt") << "cmake_minimum_required(VERSION 3.25)\n"
-                                                        "project(probe NONE)\n"
-                                                        "option(PROBE_A \"\" OFF)\n"
-                                                        "option(PROBE_FAIL \"\" OFF)\n"
-                                                        "file(APPEND ${CMAKE_BINARY_DIR}/runs x)\n"
-                                                        "file(WRITE ${CMAKE_BINARY_DIR}/seen ${PROBE_A})\n"
-                                                        "if(PROBE_FAIL)\n"
-                                                        "  message(FATAL_ERROR probe)\n"
-                                                        "endif()\n";
+                                                       "project(probe NONE)\n"
+                                                       "option(PROBE_A \"\" OFF)\n"
+                                                       "option(PROBE_FAIL \"\" OFF)\n"
+                                                       "file(APPEND ${CMAKE_BINARY_DIR}/runs x)\n"
+                                                       "file(WRITE ${CMAKE_BINARY_DIR}/seen ${PROBE_A})\n"
+                                                       "if(PROBE_FAIL)\n"
+                                                       "  message(FATAL_ERROR probe)\n"
+                                                       "endif()\n";
   }
   void TearDown() override { runShell("rm -rf " + root_); }
 
   int configure(const std::string& arguments) {
     int status = -1;
-    runShell(TAVIR_SOURCE_DIR "/scripts/configure " + root_ + "/source " + root_ + "/build " + arguments + " >/dev/null 2>&1",
+    runShell(TAVIR_SOURCE_DIR "/scripts/configure " + root_ + "/source " + root_ + "/build " + arguments +
+                 " >/dev/null 2>&1",
              &status);
     return status;
   }
@@ -56,7 +57,7 @@ TEST_F(BuildFolder, FollowsTheFlagsAskedForAndConfiguresOnlyWhenTheyChange) {
       {"''", 0, 2, "OFF"},                // left out: back at its default, not kept from the cache
       {"''", 0, 2, "OFF"},
       {"-DPROBE_A=ON", 0, 3, "ON"},
-      {"'' -DPROBE_A=ON", 0, 3, "ON"},  // the folder's flags are accepted as they are
+      {"'' -DPROBE_A=ON", 0, 3, "ON"},   // the folder's flags are accepted as they are
       {"'' -DPROBE_B=ON", 0, 4, "OFF"},  // flags neither asked for nor accepted
   };
   for (const Step& step : steps) {

@@ -2,9 +2,9 @@
 // and in a real terminal under tmux.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <fstream>
-#include <unistd.h>
 #include <sstream>
 #include <string>
 
@@ -71,8 +71,10 @@ TEST_P(ClosedStandardDescriptor, BehavesAsDevNull) {
   const std::string reference = testing::testFile(".reference");
   std::ofstream(chart, std::ios::binary) << "y\rDallas\r9\rd32\r97\rs ";
   auto expand = [&](std::string redirection) {
-    for (const auto& [name, path] : {std::pair{"@chart", chart}, {"@out", out}, {"@err", err}, {"@reference", reference}})
-      if (const auto at = redirection.find(name); at != std::string::npos) redirection.replace(at, std::string(name).size(), path);
+    for (const auto& [name, path] :
+         {std::pair{"@chart", chart}, {"@out", out}, {"@err", err}, {"@reference", reference}})
+      if (const auto at = redirection.find(name); at != std::string::npos)
+        redirection.replace(at, std::string(name).size(), path);
     return redirection;
   };
   std::remove(out.c_str());
@@ -111,9 +113,10 @@ TEST(BuiltProgram, InputAndOutputRedirectedItRunsOnA64KiBStack) {
   const std::string out = testing::testFile(".out");
   std::ofstream(in, std::ios::binary) << "y\rDallas\r9\rd32\r97\rs ";
   int status = -1;
-  runShell("setsid -w timeout 10 env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=/tmp /bin/sh -c 'ulimit -s 64 && exec " +
-               binary + " <" + in + " >" + out + " 2>/dev/null'",
-           &status);
+  runShell(
+      "setsid -w timeout 10 env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=/tmp /bin/sh -c 'ulimit -s 64 && exec " +
+          binary + " <" + in + " >" + out + " 2>/dev/null'",
+      &status);
   EXPECT_EQ(status, 0);
   const std::string output = readFile(out);
   EXPECT_EQ(output.rfind(introduction, 0), 0u);
@@ -145,7 +148,8 @@ TEST(BuiltProgram, InATerminalTheIntroductionStaysAndTheTerminalIsGivenBack) {
   // have pushed it up a row).
   const std::vector<std::string> last = session.screen();
   EXPECT_NE(std::find(last.begin(), last.end(), "Continue (Y/n)? n"), last.end());
-  EXPECT_NE(std::find(last.begin(), last.end(), "  You must also know your location's latitude & longitude."), last.end());
+  EXPECT_NE(std::find(last.begin(), last.end(), "  You must also know your location's latitude & longitude."),
+            last.end());
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ TEST(CommandLine, RefusalWritesNothingOnStandardOutput) {
   const std::string out = ::testing::TempDir() + "tavir-args-" + std::to_string(::getpid()) + ".out";
   const std::string err = out + ".err";
   const std::string command = std::string(TAVIR_BINARY) + " -x </dev/null >" + out + " 2>" + err;
+  // NOLINTNEXTLINE(cert-env33-c): the shell's redirections put the program's two streams in files
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);

@@ -27,7 +27,8 @@ std::string readUntil(int master, const std::string& text, std::chrono::millisec
   std::string got;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (got.find(text) == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd ready{master, POLLIN, 0};
     if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;

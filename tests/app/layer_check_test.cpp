@@ -23,8 +23,8 @@ TEST(LayerCheck, TheProgramsIncludesRunDownwards) {
 class LayerCheckTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    runShell("rm -rf " + root_ + " && mkdir -p " + root_ + "/src/app " + root_ + "/src/chart " + root_ + "/src/console " +
-             root_ + "/src/platform/linux " + root_ + "/src/platform/memory");
+    runShell("rm -rf " + root_ + " && mkdir -p " + root_ + "/src/app " + root_ + "/src/chart " + root_ +
+             "/src/console " + root_ + "/src/platform/linux " + root_ + "/src/platform/memory");
     write("src/app/main.cpp", "#include \"platform/linux/linux_platform.h\"\n");
     write("src/app/program.cpp", "#include \"chart/chart.h\"\n#include \"platform/platform.h\"\n");
     write("src/chart/chart.cpp", "#include \"console/console.h\"\n");

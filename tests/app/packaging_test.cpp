@@ -21,8 +21,10 @@ const std::string manualPage = TAVIR_BUILD_DIR "/tavir.1";
 TEST(Install, LaysOutAStrippedProgramAndItsManualPageUnderDestdirAndPrefix) {
   const std::string root = testing::testFile(".destdir");
   int status = -1;
-  runShell("rm -rf " + root + " && make --no-print-directory -C " TAVIR_SOURCE_DIR " -o program install BUILD_DIR=" TAVIR_BUILD_DIR
-           " DESTDIR=" + root + " PREFIX=/opt/tavir >/dev/null",
+  runShell("rm -rf " + root +
+               " && make --no-print-directory -C " TAVIR_SOURCE_DIR " -o program install BUILD_DIR=" TAVIR_BUILD_DIR
+               " DESTDIR=" +
+               root + " PREFIX=/opt/tavir >/dev/null",
            &status);
   ASSERT_EQ(status, 0);
   const std::string program = root + "/opt/tavir/bin/tavir";
@@ -52,7 +54,8 @@ TEST(ManualPage, RendersWithoutWarnings) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(warnings, "");
   const std::string page = runShell("MANWIDTH=80 man -l " + manualPage + " 2>/dev/null");
-  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "SCRIPTED USE", "EXIT STATUS", "ENVIRONMENT", "KNOWN LIMITS", "FILES"})
+  for (const char* section :
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "SCRIPTED USE", "EXIT STATUS", "ENVIRONMENT", "KNOWN LIMITS", "FILES"})
     EXPECT_NE(page.find(std::string("\n") + section + "\n"), std::string::npos) << section;
   EXPECT_NE(page.find("\ntavir " TAVIR_VERSION " "), std::string::npos) << "the footer shows no version";
 }
@@ -61,17 +64,16 @@ TEST(ManualPage, RendersWithoutWarnings) {
 // a program that needs the dynamic loader, and pass a static one.
 class StagedProgramCheck : public ::testing::Test {
  protected:
-  void SetUp() override {
-    runShell("rm -rf " + stage_ + " && mkdir -p " + stage_ + "/usr/bin");
-  }
+  void SetUp() override { runShell("rm -rf " + stage_ + " && mkdir -p " + stage_ + "/usr/bin"); }
   void TearDown() override { runShell("rm -rf " + stage_); }
 
   std::string check(const std::string& program, int* status) {
     runShell("cp " + program + " " + stage_ + "/usr/bin/tavir");
-    const std::string report = runShell("cmake -DCPACK_TEMPORARY_INSTALL_DIRECTORY=" + stage_ +
-                        " -DCPACK_TAVIR_READELF=readelf -DCPACK_TAVIR_OBJCOPY=objcopy -P " TAVIR_SOURCE_DIR
-                        "/cmake/tavir_check_static.cmake 2>&1",
-                    status);
+    const std::string report =
+        runShell("cmake -DCPACK_TEMPORARY_INSTALL_DIRECTORY=" + stage_ +
+                     " -DCPACK_TAVIR_READELF=readelf -DCPACK_TAVIR_OBJCOPY=objcopy -P " TAVIR_SOURCE_DIR
+                     "/cmake/tavir_check_static.cmake 2>&1",
+                 status);
     // CMake wraps its messages: one blank between words.
     std::string words;
     bool blank = false;
@@ -105,7 +107,8 @@ TEST_F(StagedProgramCheck, PassesAStaticProgramAndDropsItsCommentSection) {
     GTEST_SKIP() << "this build of the program is dynamic (the sanitizers need it)";
   const std::string report = check(TAVIR_BINARY, &status);
   EXPECT_EQ(status, 0) << report;
-  EXPECT_EQ(runShell("readelf --section-headers --wide " + stage_ + "/usr/bin/tavir").find(".comment"), std::string::npos);
+  EXPECT_EQ(runShell("readelf --section-headers --wide " + stage_ + "/usr/bin/tavir").find(".comment"),
+            std::string::npos);
 }
 
 }  // namespace

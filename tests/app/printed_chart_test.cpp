@@ -80,8 +80,8 @@ PrinterRun runPrinted(const std::string& setup, const CommandFolder& commands) {
   const std::string prefix =
       setup.empty() ? "" : "unshare -m sh -c 'mount --make-rprivate / && " + setup + " && exec \"$0\" \"$@\"' ";
   int status = -1;
-  testing::runShell(prefix + "env PATH=" + commands.path() + " " + setsid + " -w " + TAVIR_BINARY + " <" + in +
-                        " >" + out + " 2>" + err,
+  testing::runShell(prefix + "env PATH=" + commands.path() + " " + setsid + " -w " + TAVIR_BINARY + " <" + in + " >" +
+                        out + " 2>" + err,
                     &status);
   return {testing::readFile(out), testing::readFile(err), status};
 }
@@ -130,9 +130,10 @@ TEST(PrintedChart, APrinterOutOfPaperEndsTheRun) {
   const CommandFolder commands;
   const PrinterRun run = runPrinted(emptyDev + " && mknod /dev/lp0 c 1 7", commands);
   EXPECT_EQ(run.status, 255);
-  const std::string heading = "Satellite     Assigned       Azimuth        Azimuth        Elevation\r\n"
-                              "               Orbit          True          Magnetic\r\n" +
-                              screenHeadingEnd;
+  const std::string heading =
+      "Satellite     Assigned       Azimuth        Azimuth        Elevation\r\n"
+      "               Orbit          True          Magnetic\r\n" +
+      screenHeadingEnd;
   const std::size_t at = run.output.find(heading + "\r\nOut of paper in module TAVIR    at address ");
   EXPECT_NE(at, std::string::npos) << run.output;
   EXPECT_TRUE(endsWith(run.output, "\r\n"));

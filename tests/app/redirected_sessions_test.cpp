@@ -50,12 +50,13 @@ TEST(RedirectedSession, DecimalDegrees) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, introduction + "Continue (Y/n)? y\r\n" + title + "Location name: Dallas\r\n" +
                             "Magnetic Deviation? 9\r\n" + formChoice + crlf + "  Latitude: ? 32\r\n" + crlf +
-                            " Longitude: ? 97\r\n" + outputChoice + crlf +
-                            screenHeading("Dallas", " 32.00", " 97.00") + dallasRows() + closingQuestion);
+                            " Longitude: ? 97\r\n" + outputChoice + crlf + screenHeading("Dallas", " 32.00", " 97.00") +
+                            dallasRows() + closingQuestion);
 }
 
 TEST(RedirectedSession, DegreesMinutesSecondsWithRefusedMinutes) {
-  const testing::RedirectedRun run = testing::runRedirected("y\r\nHere\r\n0\r\nm32\r\n60\r\n30\r\n36\r\n-97\r\n59.5\r\n0\r\n0\r\n ");
+  const testing::RedirectedRun run =
+      testing::runRedirected("y\r\nHere\r\n0\r\nm32\r\n60\r\n30\r\n36\r\n-97\r\n59.5\r\n0\r\n0\r\n ");
   EXPECT_EQ(run.status, 0);
   const std::string entry = "Location name: Here\r\nMagnetic Deviation? 0\r\n" + formChoice + crlf +
                             "  Latitude Degrees :? 32\r\n"
@@ -74,7 +75,8 @@ TEST(RedirectedSession, DegreesMinutesSecondsWithRefusedMinutes) {
 }
 
 TEST(RedirectedSession, AnotherChartAsksEverythingAgainAndListsTheSameSatellites) {
-  const testing::RedirectedRun run = testing::runRedirected("y\r\nDallas\r\n9\r\nd32\r\n97\r\nxDallas\r\n9\r\nd32\r\n97\r\n ");
+  const testing::RedirectedRun run =
+      testing::runRedirected("y\r\nDallas\r\n9\r\nd32\r\n97\r\nxDallas\r\n9\r\nd32\r\n97\r\n ");
   EXPECT_EQ(run.status, 0);
   const std::string entry = "Location name: Dallas\r\nMagnetic Deviation? 9\r\n" + formChoice + crlf +
                             "  Latitude: ? 32\r\n" + crlf + " Longitude: ? 97\r\n" + outputChoice + crlf;
@@ -92,9 +94,8 @@ TEST(RedirectedSession, RedoFromStart) {
                             "Magnetic Deviation? nine\r\n\r\nRedo from start\r\n"
                             "Magnetic Deviation? 1E39\r\n\r\nOverflow\r\nRedo from start\r\n"
                             "Magnetic Deviation? 9\r\n" +
-                            formChoice + crlf + "  Latitude: ? 32\r\n" + crlf + " Longitude: ? 97\r\n" +
-                            outputChoice + crlf + screenHeading("Dallas", " 32.00", " 97.00") + dallasRows() +
-                            closingQuestion);
+                            formChoice + crlf + "  Latitude: ? 32\r\n" + crlf + " Longitude: ? 97\r\n" + outputChoice +
+                            crlf + screenHeading("Dallas", " 32.00", " 97.00") + dallasRows() + closingQuestion);
 }
 
 }  // namespace

@@ -188,8 +188,8 @@ TEST(TerminalRun, StoppedFromOutsideAndBroughtBackTheReplyGoesOn) {
   ASSERT_TRUE(shell.ready());
   const std::string pid = testing::testFile(".pid");
   const std::string settings = testing::testFile(".settings");
-  shell.run("stty -g >" + settings + ".before; sh -c 'echo $$ >" + pid + "; exec " + TAVIR_BINARY +
-            "'; stty -g >" + settings + ".stopped");
+  shell.run("stty -g >" + settings + ".before; sh -c 'echo $$ >" + pid + "; exec " + TAVIR_BINARY + "'; stty -g >" +
+            settings + ".stopped");
   TmuxSession& tmux = shell.session();
   ASSERT_TRUE(tmux.waitFor("Continue (Y/n)?"));
   tmux.sendKeys({"Enter"});
@@ -266,7 +266,8 @@ TEST(TerminalRun, AFullyRedirectedRunInTheBackgroundFinishesAndLeavesTheScreenAl
   EXPECT_EQ(rows[rows.size() - 2], "status 0");
   EXPECT_EQ(rows.back(), "$");
   for (const std::string& row : rows) EXPECT_EQ(row.find("Continue"), std::string::npos) << row;
-  EXPECT_NE(readFile(chart).find("INTELSAT V-F2    34.5         105.4           96.4            14.6"), std::string::npos);
+  EXPECT_NE(readFile(chart).find("INTELSAT V-F2    34.5         105.4           96.4            14.6"),
+            std::string::npos);
 }
 
 // Polls the process's state until it is `state`; false on timeout.
@@ -366,11 +367,11 @@ TEST_P(OrphanedProcessGroup, AStopSignalRepaintsAndTheRunGoesOn) {
   if (testing::processState(pid) == 'T') testing::runShell("kill -KILL " + pid);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OrphanedProcessGroup,
-    ::testing::Values(OrphanedGroupCase{"PaneCommand", "echo $$ >@pid; exec @tavir"},
-                      OrphanedGroupCase{"ChildOfThePaneShell", "sh -c 'echo $$ >@pid; exec @tavir'; :"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OrphanedProcessGroup,
+                         ::testing::Values(OrphanedGroupCase{"PaneCommand", "echo $$ >@pid; exec @tavir"},
+                                           OrphanedGroupCase{"ChildOfThePaneShell",
+                                                             "sh -c 'echo $$ >@pid; exec @tavir'; :"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavir::app

@@ -94,7 +94,8 @@ std::vector<std::string> scrollRegions(const std::string& drawn) {
   std::vector<std::string> regions;
   for (std::size_t at = drawn.find("\x1b["); at != std::string::npos; at = drawn.find("\x1b[", at + 1)) {
     const std::size_t end = drawn.find_first_not_of("0123456789;", at + 2);
-    if (end != std::string::npos && end > at + 2 && drawn[end] == 'r') regions.push_back(drawn.substr(at + 2, end - at - 2));
+    if (end != std::string::npos && end > at + 2 && drawn[end] == 'r')
+      regions.push_back(drawn.substr(at + 2, end - at - 2));
   }
   return regions;
 }
@@ -136,7 +137,8 @@ TEST(TerminalSizeRun, TooSmallIsRefusedUntouchedAndTallerIsATallerTextMode) {
     std::string drawn = run.readUntil("Continue (Y/n)? ");
     // First the whole screen scrolls into the terminal's history from the
     // bottom row, leaving every row blank.
-    const std::string toHistory = "\x1b[r\x1b[0m\x1b[" + rows + ";1H" + std::string(static_cast<std::size_t>(height), '\n');
+    const std::string toHistory =
+        "\x1b[r\x1b[0m\x1b[" + rows + ";1H" + std::string(static_cast<std::size_t>(height), '\n');
     ASSERT_EQ(drawn.rfind(toHistory + "\x1b[?7l", 0), 0u) << drawn;
     drawn.erase(0, toHistory.size());
     // The text view is rows 1 to height - 1: the clear erases them and spares
@@ -150,7 +152,8 @@ TEST(TerminalSizeRun, TooSmallIsRefusedUntouchedAndTallerIsATallerTextMode) {
     run.readUntil("Location name: ");
     // Ctrl-T's key labels go on the bottom row.
     ASSERT_EQ(::write(run.pty().master(), "\x14", 1), 1);
-    const std::string labels = "\x1b[" + rows + ";1H1       2       3       4       5       6       7       8       9       10      ";
+    const std::string labels =
+        "\x1b[" + rows + ";1H1       2       3       4       5       6       7       8       9       10      ";
     EXPECT_NE(run.readUntil(labels).find(labels), std::string::npos);
 
     const std::string dallas = "Dallas\r9\rd32\r97\rs";
@@ -159,7 +162,7 @@ TEST(TerminalSizeRun, TooSmallIsRefusedUntouchedAndTallerIsATallerTextMode) {
     ASSERT_NE(chart.find("Press <SPACE BAR>"), std::string::npos);
     // Scrolling stays inside the text view; the history push came once only.
     EXPECT_EQ(scrollRegions(chart), std::vector<std::string>(c.chartScrolls, "1;" + lastTextRow));
-    EXPECT_EQ(chart.find("\n"), std::string::npos);
+    EXPECT_EQ(chart.find('\n'), std::string::npos);
     ASSERT_EQ(::write(run.pty().master(), " ", 1), 1);
     EXPECT_EQ(run.waitExit(), 0);
     EXPECT_EQ(run.errors(), "");
@@ -178,14 +181,16 @@ TEST(TerminalSizeRun, AResizeRepaintsTheWholeModel) {
   const std::string shrunk = run.readUntil("\x1b[12;1H");
   const std::string clear = "\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
   EXPECT_EQ(shrunk.rfind(clear, 0), 0u) << shrunk;
-  EXPECT_NE(shrunk.find("\x1b[2;1H  the northern hemisphere, for selected geostationary satell\x1b[3;1H"), std::string::npos);
+  EXPECT_NE(shrunk.find("\x1b[2;1H  the northern hemisphere, for selected geostationary satell\x1b[3;1H"),
+            std::string::npos);
   EXPECT_EQ(shrunk.find("Continue"), std::string::npos) << shrunk;
 
   // Grown again: every row comes back, the reply with its cursor.
   setSize(run.pty().slave(), 90, 30);
   const std::string grown = run.readUntil("\x1b[?25h");
   EXPECT_EQ(grown.rfind(clear, 0), 0u) << grown;
-  EXPECT_NE(grown.find("\x1b[2;1H  the northern hemisphere, for selected geostationary satellites.\x1b[3;1H  The satellites"),
+  EXPECT_NE(grown.find(
+                "\x1b[2;1H  the northern hemisphere, for selected geostationary satellites.\x1b[3;1H  The satellites"),
             std::string::npos);
   EXPECT_NE(grown.find("\x1b[14;1HContinue (Y/n)? Ye\x1b[4 q\x1b[?25h"), std::string::npos) << grown;
 

@@ -55,7 +55,8 @@ TEST(ChartLayout, ScreenRows) {
   };
   const Case cases[] = {
       {dallas, {34.5f, "INTELSAT V-F2"}, "INTELSAT V-F2    34.5         105.4           96.4            14.6"},
-      {dallas, {187, "INTELSAT 4A-F6"},
+      {dallas,
+       {187, "INTELSAT 4A-F6"},
        "INTELSAT 4A-F6  187.0      ***  Satellite Not Visible at this location     ***"},
       {dallas, {27.4f, "INTELSAT V-F2/F3"}, "INTELSAT V-F2/F3 27.4"},
       // East of the station by 10 degrees: the azimuth stays east of south.

@@ -13,7 +13,6 @@ namespace {
 
 using testing::RunHarness;
 
-
 TEST(Dialogue, NEndsTheRunAndLeavesTheIntroduction) {
   for (const char* reply : {"n", " n", "n "}) {
     SCOPED_TRACE(reply);
@@ -57,7 +56,6 @@ TEST(Dialogue, EndOfRedirectedInputAtTheContinueQuestionIsError62) {
   const std::string tail = "Continue (Y/n)? \r\nInput past end of file in module TAVIR    at address ";
   EXPECT_NE(out.find(tail), std::string::npos) << out;
 }
-
 
 // Answers everything up to the output choice: decimal latitude 32, longitude 97.
 void enterDallas(RunHarness& run) {
@@ -130,7 +128,7 @@ TEST(Dialogue, CtrlCAtTheKeyPollsIsAnOrdinaryKey) {
   RunHarness run;
   run.typeLine("y");
   enterDallas(run);
-  run.keys().type("\x03");  // the output choice: screen only
+  run.keys().type("\x03");                 // the output choice: screen only
   run.keys().press(platform::KeyEvent{});  // the break key at the closing question: another chart
   run.typeLine("");
   EXPECT_THROW(run.run(), platform::KeyScriptExhausted);

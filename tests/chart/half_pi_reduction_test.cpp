@@ -24,8 +24,8 @@ TEST(HalfPiReduction, QuadrantAndReducedValue) {
     long double x;
     int n;
   };
-  const Case cases[] = {{0.5L, 0}, {1.0L, 1}, {-1.0L, -1}, {3.0L, 2}, {5.0L, 3}, {7.0L, 4}, {13.0L, 0}, {-13.0L, 0},
-                        {20.0L, 5}, {63.5L, 0}, {-50.0L, -0}};
+  const Case cases[] = {{0.5L, 0},  {1.0L, 1},   {-1.0L, -1}, {3.0L, 2},  {5.0L, 3},   {7.0L, 4},
+                        {13.0L, 0}, {-13.0L, 0}, {20.0L, 5},  {63.5L, 0}, {-50.0L, -0}};
   for (const Case& c : cases) {
     long double y[2];
     EXPECT_EQ(reduceByHalfPi(c.x, y), c.n) << static_cast<double>(c.x);
@@ -38,6 +38,7 @@ TEST(HalfPiReduction, QuadrantAndReducedValue) {
 // every run: every sine, cosine and tangent must be the C library's own.
 TEST(HalfPiReduction, SampledProofFindsNoDifference) {
   const std::string command = std::string(TAVIR_BUILD_DIR) + "/reduction_proof --sample 1000000 14";
+  // NOLINTNEXTLINE(cert-env33-c): the command is the build's own proof program, read as it runs
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;

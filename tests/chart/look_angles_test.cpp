@@ -52,8 +52,7 @@ TEST(LookAngles, WorkedValues) {
       {51.5f, 0.1f, -200.0f, 1.0f, 31.044, true, true, 180.821, 380.821},
   };
   for (const WorkedCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.latitude << " " << c.longitude << " " << c.deviation << " "
-                                    << c.position);
+    SCOPED_TRACE(testing::Message() << c.latitude << " " << c.longitude << " " << c.deviation << " " << c.position);
     LookAngles angles = lookFrom(c.latitude, c.longitude, c.deviation, c.position);
     EXPECT_NEAR(angles.elevation, c.elevation, tolerance);
     EXPECT_EQ(angles.visible, c.visible);
@@ -78,18 +77,18 @@ struct SideCase {
 
 TEST(LookAngles, AzimuthSideFollowsTheCircle) {
   const SideCase cases[] = {
-      {0.1f, 350.0f, false},   // difference -349.9 is 10.1 east
-      {350.0f, 1.0f, true},    // difference 349 is 11 west
-      {97.0f, 187.0f, true},   // -90
-      {97.0f, 34.5f, false},   // 62.5
-      {10.0f, 383.0f, true},   // -373 is 13 west
-      {0.1f, 1.0f, true},      // -0.9
-      {200.0f, 20.0f, false},  // 180 stays 180
-      {20.0f, 200.0f, false},  // -180 counts as 180
-      {740.0f, 200.0f, false}, // 540 is 180
-      {201.0f, 20.0f, true},   // 181 is 179 west
-      {-1.0f, 1.0f, true},     // -2
-      {721.0f, 1.0f, false},   // 720: on the meridian, kept
+      {0.1f, 350.0f, false},    // difference -349.9 is 10.1 east
+      {350.0f, 1.0f, true},     // difference 349 is 11 west
+      {97.0f, 187.0f, true},    // -90
+      {97.0f, 34.5f, false},    // 62.5
+      {10.0f, 383.0f, true},    // -373 is 13 west
+      {0.1f, 1.0f, true},       // -0.9
+      {200.0f, 20.0f, false},   // 180 stays 180
+      {20.0f, 200.0f, false},   // -180 counts as 180
+      {740.0f, 200.0f, false},  // 540 is 180
+      {201.0f, 20.0f, true},    // 181 is 179 west
+      {-1.0f, 1.0f, true},      // -2
+      {721.0f, 1.0f, false},    // 720: on the meridian, kept
   };
   for (const SideCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.longitude << " " << c.position);
@@ -160,13 +159,12 @@ TEST(LookAngles, HugeArgumentsGiveOrdinaryValues) {
     float latitude, longitude, deviation, position;
   };
   const HugeCase cases[] = {
-      {45.0f, 1e12f, 0.0f, 275.0f},   {1e12f, 1e12f, 0.0f, 275.0f},   {-1e12f, -1e12f, 1e12f, 1.0f},
-      {45.0f, 3e38f, 3e38f, 1.0f},    {3e38f, -3e38f, -3e38f, 383.0f}, {51.5f, 0.1f, 3.4e38f, 350.0f},
+      {45.0f, 1e12f, 0.0f, 275.0f},          {1e12f, 1e12f, 0.0f, 275.0f},    {-1e12f, -1e12f, 1e12f, 1.0f},
+      {45.0f, 3e38f, 3e38f, 1.0f},           {3e38f, -3e38f, -3e38f, 383.0f}, {51.5f, 0.1f, 3.4e38f, 350.0f},
       {-3.4e38f, 3.4e38f, -3.4e38f, 11.33f},
   };
   for (const HugeCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.latitude << " " << c.longitude << " " << c.deviation << " "
-                                    << c.position);
+    SCOPED_TRACE(testing::Message() << c.latitude << " " << c.longitude << " " << c.deviation << " " << c.position);
     const float latitudeRadians = toLatitudeRadians(c.latitude);
     LookAngles angles = computeLookAngles(latitudeRadians, c.longitude, c.deviation, c.position);
     expectAllFinite(angles);
@@ -199,8 +197,8 @@ TEST(LookAngles, EveryFiniteInputGivesFiniteResults) {
     const float deviation = randomFiniteFloat();
     table.rewind();
     for (SatelliteEntry row = table.next(); !isEndMarker(row); row = table.next()) {
-      LookAngles angles = computeLookAngles(toLatitudeRadians(latitudeDegrees), longitude, deviation,
-                                            row.orbitPosition);
+      LookAngles angles =
+          computeLookAngles(toLatitudeRadians(latitudeDegrees), longitude, deviation, row.orbitPosition);
       const bool finite = std::isfinite(angles.positionDifference) && std::isfinite(angles.centralAngle) &&
                           std::isfinite(angles.elevation) && std::isfinite(angles.trueAzimuth) &&
                           std::isfinite(angles.magneticAzimuth);

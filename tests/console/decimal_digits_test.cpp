@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,7 +67,13 @@ DecimalDigits digitsThroughPrintf(float value) {
   for (; *cursor != 'e'; ++cursor) {
     if (*cursor != '.') exact.digits += *cursor;
   }
-  exact.exponent = std::atoi(cursor + 1) + 1;
+  // printf's exponent always has its sign; from_chars takes no '+'.
+  const char* exponent = cursor + 1;
+  if (*exponent == '+') ++exponent;
+  int power = 0;
+  const auto [stop, error] = std::from_chars(exponent, text + std::strlen(text), power);
+  if (error != std::errc{} || *stop != '\0') ADD_FAILURE() << "printf wrote no exponent: " << text;
+  exact.exponent = power + 1;
   while (exact.digits.back() == '0') exact.digits.pop_back();
   return roundToSignificantDigits(exact, 16);
 }
@@ -84,14 +92,13 @@ void expectSameAsPrintf(const std::vector<std::uint32_t>& patterns, const char* 
   for (const std::uint32_t pattern : patterns) {
     const float value = std::bit_cast<float>(pattern);
     DecimalDigits expected = digitsThroughPrintf(value);
-    for (const float signed_value : {value, -value}) {
-      expected.negative = signed_value < 0.0F;
-      const DecimalDigits got = toDecimalDigits(signed_value);
+    for (const float signedValue : {value, -value}) {
+      expected.negative = signedValue < 0.0F;
+      const DecimalDigits got = toDecimalDigits(signedValue);
       if (!sameDigits(got, expected) && mismatches.size() < 10) {
         char hex[16];
-        std::snprintf(hex, sizeof hex, "%08X", std::bit_cast<std::uint32_t>(signed_value));
-        mismatches.push_back(std::string(hex) + ": " + describe(got) + " instead of " +
-                             describe(expected));
+        std::snprintf(hex, sizeof hex, "%08X", std::bit_cast<std::uint32_t>(signedValue));
+        mismatches.push_back(std::string(hex) + ": " + describe(got) + " instead of " + describe(expected));
       }
     }
   }
@@ -166,18 +173,17 @@ TEST(ToDecimalDigits, RoundsTiesAndNearTiesAtTheSeventeenthDigit) {
     unsigned __int128 power = 1;
     for (int i = 0; i < shift; ++i) power *= 5;
     // The smallest significand whose expansion has 17 digits, where that is below 2^24.
-    const auto lowest17 = static_cast<std::uint32_t>(
-        (static_cast<unsigned __int128>(10'000'000'000'000'000ULL) + power - 1) / power);
-    for (const std::uint32_t start :
-         {std::max(lowest17, 1U) | 1U, 0x00800001U, 0x00BFFF01U, 0x00FFFC01U}) {
-      for (std::uint32_t significand = start;
-           significand < start + 1024 && significand < 0x01000000U; significand += 2) {
+    const auto lowest17 =
+        static_cast<std::uint32_t>((static_cast<unsigned __int128>(10'000'000'000'000'000ULL) + power - 1) / power);
+    for (const std::uint32_t start : {std::max(lowest17, 1U) | 1U, 0x00800001U, 0x00BFFF01U, 0x00FFFC01U}) {
+      for (std::uint32_t significand = start; significand < start + 1024 && significand < 0x01000000U;
+           significand += 2) {
         const float value = std::ldexp(static_cast<float>(significand), -shift);
         const DecimalDigits expected = digitsOfScaledWhole(significand, shift);
         const DecimalDigits got = toDecimalDigits(value);
         if (!sameDigits(got, expected) && mismatches.size() < 10) {
-          mismatches.push_back(std::to_string(significand) + "*2^-" + std::to_string(shift) +
-                               ": " + describe(got) + " instead of " + describe(expected));
+          mismatches.push_back(std::to_string(significand) + "*2^-" + std::to_string(shift) + ": " + describe(got) +
+                               " instead of " + describe(expected));
         }
         patterns.push_back(std::bit_cast<std::uint32_t>(value));
       }

@@ -58,41 +58,72 @@ TEST(LineEditor, EditingKeys) {
       {"overwrite past the end lengthens", {typed("ab"), key(left), typed("XYZ"), key(enter)}, "aXYZ", 0},
       {"insert", {typed("abcd"), key(left), key(left), key(insert), typed("XY"), key(enter)}, "abXYcd", 0},
       {"a cursor move ends insert mode",
-       {typed("abcd"), key(insert), key(left), key(left), typed("X"), key(enter)}, "abXd", 0},
+       {typed("abcd"), key(insert), key(left), key(left), typed("X"), key(enter)},
+       "abXd",
+       0},
       {"backspace keeps insert mode",
-       {typed("abcd"), key(left), key(insert), key(backspace), typed("XY"), key(enter)}, "abXYd", 0},
+       {typed("abcd"), key(left), key(insert), key(backspace), typed("XY"), key(enter)},
+       "abXYd",
+       0},
       {"delete keeps insert mode",
-       {typed("abcd"), key(home), key(insert), key(del), typed("XY"), key(enter)}, "XYbcd", 0},
+       {typed("abcd"), key(home), key(insert), key(del), typed("XY"), key(enter)},
+       "XYbcd",
+       0},
       {"tab keeps insert mode",
-       {typed("abcd"), key(home), key(insert), key(tab), typed("X"), key(enter)}, "        Xabcd", 0},
-      {"word left", {typed("one two  three"), key(ctrlLeft), key(insert), typed("_"), key(enter)}, "one two  _three", 0},
-      {"word left twice", {typed("one two  three"), key(ctrlLeft), key(ctrlLeft), key(insert), typed("_"), key(enter)},
-       "one _two  three", 0},
-      {"word right", {typed("one two  three"), key(home), key(ctrlRight), key(insert), typed("_"), key(enter)},
-       "one _two  three", 0},
+       {typed("abcd"), key(home), key(insert), key(tab), typed("X"), key(enter)},
+       "        Xabcd",
+       0},
+      {"word left",
+       {typed("one two  three"), key(ctrlLeft), key(insert), typed("_"), key(enter)},
+       "one two  _three",
+       0},
+      {"word left twice",
+       {typed("one two  three"), key(ctrlLeft), key(ctrlLeft), key(insert), typed("_"), key(enter)},
+       "one _two  three",
+       0},
+      {"word right",
+       {typed("one two  three"), key(home), key(ctrlRight), key(insert), typed("_"), key(enter)},
+       "one _two  three",
+       0},
       {"word right at the end stays", {typed("ab"), key(ctrlRight), typed("c"), key(enter)}, "abc", 0},
       {"word left at the start stays", {typed("ab"), key(home), key(ctrlLeft), typed("X"), key(enter)}, "Xb", 0},
       {"tab at index 3", {typed("abc"), key(tab), key(enter)}, "abc     ", 0},
       {"tab at index 8", {typed("abcdefgh"), key(tab), key(enter)}, "abcdefgh        ", 0},
-      {"backspace at index 0 deletes the first character", {typed("abc"), key(home), key(backspace), key(enter)}, "bc", 0},
+      {"backspace at index 0 deletes the first character",
+       {typed("abc"), key(home), key(backspace), key(enter)},
+       "bc",
+       0},
       {"backspace in an empty reply", {key(backspace), key(enter)}, "", 0},
       {"delete at the end does nothing", {typed("abc"), key(del), key(enter)}, "abc", 0},
       {"right at the end adds a blank", {typed("ab"), key(right), key(enter)}, "ab ", 0},
       {"left at index 0 is silent", {typed("a"), key(home), key(left), key(enter)}, "a", 0},
       {"home then enter returns the whole reply", {typed("abc"), key(home), key(enter)}, "abc", 0},
       {"erase to end", {typed("abcdef"), key(left), key(left), key(ctrlEnd), key(enter)}, "abcd", 0},
-      {"Ctrl-E erases to end", {typed("abcdef"), key(home), key(right), key(KeyEvent::character(5)), key(enter)}, "a", 0},
+      {"Ctrl-E erases to end",
+       {typed("abcdef"), key(home), key(right), key(KeyEvent::character(5)), key(enter)},
+       "a",
+       0},
       {"Esc erases the line", {typed("abc"), key(KeyEvent::character(27)), typed("x"), key(enter)}, "x", 0},
       {"Ctrl-U erases the line", {typed("abc"), key(KeyEvent::character(21)), key(enter)}, "", 0},
-      {"Ctrl-K and Ctrl-N", {typed("bc"), key(KeyEvent::character(11)), key(insert), typed("a"),
-                             key(KeyEvent::character(14)), typed("d"), key(enter)}, "abcd", 0},
+      {"Ctrl-K and Ctrl-N",
+       {typed("bc"), key(KeyEvent::character(11)), key(insert), typed("a"), key(KeyEvent::character(14)), typed("d"),
+        key(enter)},
+       "abcd",
+       0},
       {"Ctrl-J does nothing", {typed("a"), key(KeyEvent::character(10)), typed("b"), key(enter)}, "ab", 0},
-      {"control codes that type", {typed("\x01\x04\x0f\x10\x11\x13\x16\x1a"), key(enter)}, "\x01\x04\x0f\x10\x11\x13\x16\x1a", 0},
-      {"F1 and F12 are silent", {typed("a"), key(KeyEvent::extended(scan::f1)), key(KeyEvent::extended(scan::f12)),
-                                 key(enter)}, "a", 0},
-      {"up, page up and unknown keys beep", {typed("a"), key(KeyEvent::extended(scan::up)),
-                                             key(KeyEvent::extended(scan::pageUp)),
-                                             key(KeyEvent::extended(scan::unknownSequence)), key(enter)}, "a", 3},
+      {"control codes that type",
+       {typed("\x01\x04\x0f\x10\x11\x13\x16\x1a"), key(enter)},
+       "\x01\x04\x0f\x10\x11\x13\x16\x1a",
+       0},
+      {"F1 and F12 are silent",
+       {typed("a"), key(KeyEvent::extended(scan::f1)), key(KeyEvent::extended(scan::f12)), key(enter)},
+       "a",
+       0},
+      {"up, page up and unknown keys beep",
+       {typed("a"), key(KeyEvent::extended(scan::up)), key(KeyEvent::extended(scan::pageUp)),
+        key(KeyEvent::extended(scan::unknownSequence)), key(enter)},
+       "a",
+       3},
       {"Ctrl-G and Ctrl-L beep", {key(KeyEvent::character(7)), key(KeyEvent::character(12)), key(enter)}, "", 2},
   };
   for (const Case& c : cases) {
@@ -190,9 +221,11 @@ TEST(LineEditor, TheCursorIsABlockInInsertModeAndAnUnderlineOtherwise) {
   script(f, {typed("a"), idle(), key(insert), typed("b"), idle(), key(left), key(enter)});
   EXPECT_EQ(editLine(f.console()), "ab");
   using platform::CursorShape;
-  const std::vector<std::pair<int, CursorShape>> expected = {
-      {1, CursorShape::underline}, {2, CursorShape::underline}, {2, CursorShape::block},
-      {3, CursorShape::block},     {2, CursorShape::underline}};
+  const std::vector<std::pair<int, CursorShape>> expected = {{1, CursorShape::underline},
+                                                             {2, CursorShape::underline},
+                                                             {2, CursorShape::block},
+                                                             {3, CursorShape::block},
+                                                             {2, CursorShape::underline}};
   EXPECT_EQ(cursors.shown, expected);
   EXPECT_FALSE(f.devices().display().cursorVisible());
 }
@@ -227,7 +260,9 @@ TEST(LineEditor, KeyLabelRowSwitchesAndLeavesTheReply) {
 
 TEST(LineEditor, RedirectedInputIsReadByteByByteAndEchoed) {
   ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = true});
-  f.devices().streams().feedInput("ab\x08" "c\r\nnext\r\n");
+  f.devices().streams().feedInput(
+      "ab\x08"
+      "c\r\nnext\r\n");
   EXPECT_EQ(editLine(f.console()), "ac");
   EXPECT_EQ(editLine(f.console()), "next");  // the 10 after 13 does nothing
   EXPECT_EQ(f.row(1), "acnext");
@@ -235,7 +270,9 @@ TEST(LineEditor, RedirectedInputIsReadByteByByteAndEchoed) {
 
 TEST(LineEditor, BothStreamsRedirectedSendTheReplyToStandardOutputOnly) {
   ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
-  f.devices().streams().feedInput("abc\x1d\x1d" "X\r");
+  f.devices().streams().feedInput(
+      "abc\x1d\x1d"
+      "X\r");
   EXPECT_EQ(editLine(f.console()), "aXc");
   EXPECT_EQ(f.standardOutput(), "aXc");
   EXPECT_EQ(f.row(1), "");
@@ -246,7 +283,9 @@ TEST(LineEditor, BothStreamsRedirectedLeaveTheDisplayAloneWhateverTheKeys) {
   // row, Right at the end and Left the cursor: nothing of it shows.
   ShownCursors display;
   ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false, .sink = &display});
-  f.devices().streams().feedInput("ab\x14\x12" "c\x1c\x1d\x1d\x14\r");
+  f.devices().streams().feedInput(
+      "ab\x14\x12"
+      "c\x1c\x1d\x1d\x14\r");
   EXPECT_EQ(editLine(f.console()), "abc ");
   EXPECT_EQ(f.standardOutput(), "abc ");
   EXPECT_EQ(display.changes, 0);

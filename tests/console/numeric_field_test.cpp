@@ -19,8 +19,8 @@ struct FieldCase {
   const char* text;
 };
 
-constexpr NumericField oneDecimal{3, true, 1};   // "###.#"
-constexpr NumericField twoDecimals{3, true, 2};  // "###.##"
+constexpr NumericField oneDecimal{3, true, 1};        // "###.#"
+constexpr NumericField twoDecimals{3, true, 2};       // "###.##"
 constexpr NumericField printerElevation{2, true, 1};  // "##.#"
 
 TEST(FormatNumericField, BoundariesNotInTheTemplateExamples) {
@@ -49,10 +49,10 @@ TEST(FormatNumericField, OtherFieldShapes) {
       {{3, false, 0}, 12.5F, " 13"},  // no point: rounds to a whole number
       {{3, false, 0}, -0.4F, " -0"},
       {{3, false, 0}, 0.0F, "  0"},
-      {{1, true, 0}, 3.0F, "3."},     // point without decimals
+      {{1, true, 0}, 3.0F, "3."},  // point without decimals
       {{1, true, 0}, 0.4F, "0."},
       {{1, true, 0}, -3.0F, "%-3."},
-      {{0, true, 1}, 0.5F, ".5"},     // no left position: no room for a leading zero
+      {{0, true, 1}, 0.5F, ".5"},  // no left position: no room for a leading zero
       {{0, true, 1}, -0.5F, "%-.5"},
       {{0, true, 1}, 5.0F, "%5.0"},
       {{1, true, 3}, 0.0625F, "0.063"},
@@ -89,7 +89,7 @@ TEST(FormatNumericField, NarrowFieldsKeepOneDigitBeforeTheExponentialPoint) {
 // (tools/numeric_field_proof checks every one): the chart's templates and six
 // more, values of every size, most of them where the integer route applies.
 TEST(FormatNumericField, IntegerRouteAgreesWithTheDigitRouteOnASample) {
-  const NumericField fields[] = {{3, true, 1}, {3, true, 2}, {2, true, 1}, {1, false, 0}, {0, true, 2},
+  const NumericField fields[] = {{3, true, 1}, {3, true, 2}, {2, true, 1},  {1, false, 0}, {0, true, 2},
                                  {1, true, 3}, {4, true, 4}, {7, false, 0}, {2, true, 7}};
   std::mt19937_64 random(14);
   std::uniform_int_distribution<std::uint32_t> anyBits;

@@ -73,8 +73,8 @@ TEST(PromptForText, ContinueReplies) {
     const char* text;
   };
   const Case cases[] = {
-      {"n", true, "n"},   {" n ", true, "n"}, {"N", true, "N"},     {"no", true, "no"},
-      {"", true, ""},     {"n,x", false, ""}, {"\"n, x\"", true, "n, x"}, {"\"n\"x", false, ""},
+      {"n", true, "n"}, {" n ", true, "n"}, {"N", true, "N"},           {"no", true, "no"},
+      {"", true, ""},   {"n,x", false, ""}, {"\"n, x\"", true, "n, x"}, {"\"n\"x", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);

@@ -134,7 +134,7 @@ TEST(ReplyItems, DecimalForms) {
       {"3.4028235677973364E38", fromBits(0x7F7FFFFF), end, 0, 21, noError},
       {"3.4028235677973365E38", 0, end, 0, 0, overflow},
       {"3.40282357E38", 0, end, 0, 0, overflow},
-      {"1E400", 0, end, 0, 0, overflow},  // too large even for a double
+      {"1E400", 0, end, 0, 0, overflow},   // too large even for a double
       {"1E4933", 0, end, 0, 0, overflow},  // too large even for a long double
       {"1E351", 0, end, 0, 0, overflow},
       {"1E" + std::string(253, '9'), 0, end, 0, 0, overflow},  // the longest exponent a reply holds
@@ -199,12 +199,12 @@ TEST(ReplyItems, RoundedToDoubleThenToSingleAtTies) {
     SCOPED_TRACE("reply " + reply);
     const long double tie = std::ldexp(2.0L * c.f + 1, c.unit - 1);
     const int binade = std::ilogb(tie);
-    const long double extended = tie + c.halfDoubleUnits * std::ldexp(1.0L, binade - 53) +
-                                 c.extendedUnits * std::ldexp(1.0L, binade - 63);
+    const long double extended =
+        tie + c.halfDoubleUnits * std::ldexp(1.0L, binade - 53) + c.extendedUnits * std::ldexp(1.0L, binade - 63);
     EXPECT_EQ(decimalToExtended(c.digits, c.exponent), extended);
 
-    const float rounded = std::ldexp(static_cast<float>(c.f) + (c.roundsUp ? 1 : 0), c.unit);
-    const float roundedOnce = std::ldexp(static_cast<float>(c.f) + (c.roundsUp != c.once ? 1 : 0), c.unit);
+    const float rounded = std::ldexp(static_cast<float>(c.f) + (c.roundsUp ? 1.0F : 0.0F), c.unit);
+    const float roundedOnce = std::ldexp(static_cast<float>(c.f) + (c.roundsUp != c.once ? 1.0F : 0.0F), c.unit);
     EXPECT_EQ(bitsOf(static_cast<float>(extended)), bitsOf(roundedOnce));
     const NumberItem item = readNumberItem(reply, 0);
     if (std::isinf(rounded)) {

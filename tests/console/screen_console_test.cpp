@@ -58,7 +58,7 @@ TEST(ScreenPlacement, MovingToAColumn) {
     int column;
   };
   const Case cases[] = {
-      {5, 17, 1, 17}, {17, 17, 1, 17}, {42, 15, 2, 15}, {1, 0, 1, 1},  {1, 85, 1, 5},
+      {5, 17, 1, 17}, {17, 17, 1, 17}, {42, 15, 2, 15}, {1, 0, 1, 1},   {1, 85, 1, 5},
       {1, 160, 1, 1}, {5, 1, 2, 1},    {1, -3, 1, 1},   {1, 15, 1, 15}, {17, 17, 1, 17},
   };
   for (const Case& c : cases) {
@@ -113,7 +113,9 @@ TEST(ScreenPlacement, ControlCodes) {
   Console& con = f.console();
   auto write = [&con](std::string_view text) { printText(con, text, ItemEnding::stayOnLine); };
 
-  write("ab\x08" "c");  // 8 is a glyph, not a backspace
+  write(
+      "ab\x08"
+      "c");  // 8 is a glyph, not a backspace
   EXPECT_EQ(f.devices().display().cell(1, 3).character, 8);
   EXPECT_EQ(f.cursorColumn(), 5);
 

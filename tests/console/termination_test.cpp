@@ -86,7 +86,9 @@ TEST(FatalReport, AReportAtTheBottomOfTheDisplayScrollsTheWholeDisplay) {
 
 TEST(Break, FromRedirectedInputWritesBreakAndEndsWithStatus0) {
   ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
-  f.devices().streams().feedInput("ab\x03" "more");
+  f.devices().streams().feedInput(
+      "ab\x03"
+      "more");
   EXPECT_EQ(exitStatusOf([&] { editLine(f.console()); }), 0);
   // With both streams redirected the reply reaches standard output only when accepted.
   EXPECT_EQ(f.standardOutput(), "*Break*");

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 // A broken property is a crash, so the fuzzer keeps the input that broke it.
-#define FUZZ_REQUIRE(condition)                                                              \
-  do {                                                                                       \
-    if (!(condition)) {                                                                      \
+#define FUZZ_REQUIRE(condition)                                                             \
+  do {                                                                                      \
+    if (!(condition)) {                                                                     \
       std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                          \
-    }                                                                                        \
+      std::abort();                                                                         \
+    }                                                                                       \
   } while (false)

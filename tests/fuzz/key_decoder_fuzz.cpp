@@ -11,11 +11,11 @@
 #include "fuzz_check.h"
 #include "platform/key_decoder.h"
 
+using std::chrono::milliseconds;
 using tavir::platform::decodeKey;
 using tavir::platform::escapeTimeout;
 using tavir::platform::KeyDecode;
 using tavir::platform::longestHeldSequence;
-using std::chrono::milliseconds;
 
 namespace {
 
@@ -39,7 +39,8 @@ void decodeWhatWaits(Pending& pending, milliseconds now) {
     }
     FUZZ_REQUIRE(decode.consumed >= 1 && decode.consumed <= pending.bytes.size());
     pending.bytes.erase(0, decode.consumed);
-    pending.arrived.erase(pending.arrived.begin(), pending.arrived.begin() + static_cast<std::ptrdiff_t>(decode.consumed));
+    pending.arrived.erase(pending.arrived.begin(),
+                          pending.arrived.begin() + static_cast<std::ptrdiff_t>(decode.consumed));
   }
 }
 

@@ -65,10 +65,19 @@ void printThroughStatements(const std::string& text, FuzzedDataProvider& input) 
     for (int item = 0; item < 16 && input.remaining_bytes() > 0; ++item) {
       switch (input.ConsumeIntegralInRange(0, 4)) {
         case 0: printNumber(console, finiteValue(input), ItemEnding::stayOnLine); break;
-        case 1: printNumber(console, finiteValue(input), ItemEnding::endLine); setTemplate(console, text); break;
+        case 1:
+          printNumber(console, finiteValue(input), ItemEnding::endLine);
+          setTemplate(console, text);
+          break;
         case 2: printText(console, "x", ItemEnding::stayOnLine); break;
-        case 3: endStatement(console); setTemplate(console, text); break;
-        case 4: printNumber(console, finiteValue(input), ItemEnding::stayOnLine); endStatement(console); break;
+        case 3:
+          endStatement(console);
+          setTemplate(console, text);
+          break;
+        case 4:
+          printNumber(console, finiteValue(input), ItemEnding::stayOnLine);
+          endStatement(console);
+          break;
       }
     }
   } catch (const tavir::platform::RunEnded& end) {

@@ -31,8 +31,8 @@ TEST(Cp437Glyphs, KnownGlyphs) {
 
 TEST(Cp437Glyphs, TypedCharactersMapBackToTheirByte) {
   EXPECT_EQ(cp437FromCodePoint(U'a'), 'a');
-  EXPECT_EQ(cp437FromCodePoint(U'\u00E9'), 130);  // é
-  EXPECT_EQ(cp437FromCodePoint(U'\u00B0'), 248);  // °
+  EXPECT_EQ(cp437FromCodePoint(U'\u00E9'), 130);           // é
+  EXPECT_EQ(cp437FromCodePoint(U'\u00B0'), 248);           // °
   EXPECT_EQ(cp437FromCodePoint(U'\u20AC'), std::nullopt);  // € has no PC glyph
   EXPECT_EQ(cp437FromCodePoint(U'\x7F'), std::nullopt);
 }

@@ -39,6 +39,8 @@ struct KnownKey {
 };
 
 // Every form this keyboard knows, with the PC key it stands for.
+// The keys of a group share their lines, as on a keyboard.
+// clang-format off
 const KnownKey knownKeys[] = {
     // xterm, plain and in application cursor mode
     {"\x1b[A", ext(scan::up)}, {"\x1b[B", ext(scan::down)}, {"\x1b[C", ext(scan::right)},
@@ -86,6 +88,7 @@ const KnownKey knownKeys[] = {
     // UTF-8 with a PC glyph
     {"\xc3\xa9", chr(130)}, {"\xc2\xa0", chr(255)}, {"\xe2\x96\x91", chr(176)}, {"\xcf\x80", chr(227)},
 };
+// clang-format on
 
 TEST(KeyDecoder, EveryKnownSequenceWaitsForItsLastByteAtEverySplit) {
   for (const KnownKey& known : knownKeys) {
@@ -107,7 +110,7 @@ TEST(KeyDecoder, EveryKnownSequenceWaitsForItsLastByteAtEverySplit) {
 TEST(KeyDecoder, SingleBytes) {
   const KnownKey cases[] = {
       {std::string_view("\0", 1), KeyEvent{0, scan::ctrlAt}},  // Ctrl-@ is not the break key
-      {"\x7f", chr(8)},                                          // Backspace
+      {"\x7f", chr(8)},                                        // Backspace
       {"\x08", chr(8)},
       {"\x03", chr(3)},
       {"\x09", chr(9)},
@@ -154,7 +157,10 @@ TEST(KeyDecoder, EscapeFollowedAtOnceByAnotherKeyLeavesThatKey) {
       {"\x1b\x0d", chr(13)},
       {"\x1b\x7f", chr(8)},
       {std::string_view("\x1b\0", 2), ext(scan::ctrlAt)},
+      // A hex escape would take the digit in, so it is a literal of its own.
+      // clang-format off
       {"\x1b" "1", chr('1')},
+      // clang-format on
       {"\x1b ", chr(' ')},
       {"\x1b.", chr('.')},
       {"\x1b\xc3\xa9", chr(130)},
@@ -175,25 +181,20 @@ TEST(KeyDecoder, EscapeFollowedAtOnceByAnotherKeyLeavesThatKey) {
 
 TEST(KeyDecoder, UnknownSequencesAreConsumedWholeAsOneUnknownKey) {
   const std::string_view cases[] = {
-      "\x1b[200~",     // bracketed paste start
-      "\x1b[99~",      // no key has this number
+      "\x1b[200~",  // bracketed paste start
+      "\x1b[99~",   // no key has this number
       "\x1b[9~",
-      "\x1b[?1;2c",    // private parameters
-      "\x1b[1;2;3A",   // three parameters
-      "\x1b[1;99A",    // no such modifier
+      "\x1b[?1;2c",   // private parameters
+      "\x1b[1;2;3A",  // three parameters
+      "\x1b[1;99A",   // no such modifier
       "\x1b[1;0A",
-      "\x1b[2A",       // a cursor key's first parameter is 1
-      "\x1b[E",        // keypad 5
-      "\x1b[1234~",    // too long a number
-      "\x1b[5;5^",     // rxvt forms carry no modifier parameter
-      "\x1b[1 q",      // an intermediate byte
-      "\x1b[$",
-      "\x1b[[F",
-      "\x1b[[z",
-      "\x1bOz",
-      "\x1bO5z",
-      "\x1bO1;2;3A",
-      "\x1bO5M",       // keypad keys carry no modifier
+      "\x1b[2A",     // a cursor key's first parameter is 1
+      "\x1b[E",      // keypad 5
+      "\x1b[1234~",  // too long a number
+      "\x1b[5;5^",   // rxvt forms carry no modifier parameter
+      "\x1b[1 q",    // an intermediate byte
+      "\x1b[$",      "\x1b[[F", "\x1b[[z", "\x1bOz", "\x1bO5z", "\x1bO1;2;3A",
+      "\x1bO5M",  // keypad keys carry no modifier
   };
   for (std::string_view bytes : cases) {
     SCOPED_TRACE(describe(bytes));
@@ -290,8 +291,11 @@ TEST(KeyDecoder, CharactersWithoutPcGlyphAndInvalidUtf8AreTheUnknownKey) {
       {"\xed\xa0\x80", 1},      // a surrogate
       {"\xf4\x90\x80\x80", 1},  // past U+10FFFF
       {"\xf5\x80\x80\x80", 1},
+      // A hex escape would take the A in, so it is a literal of its own.
+      // clang-format off
       {"\xc3" "A", 1},          // cut short by an ordinary character
       {"\xe2\x96" "A", 1},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(describe(c.bytes));

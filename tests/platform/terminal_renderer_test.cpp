@@ -60,42 +60,48 @@ class WriteRecorder {
 
 class TerminalRendererTest : public ::testing::Test {
  protected:
-  WriteRecorder terminal;
-  DescriptorOutput output{terminal.fd()};
-  TerminalRenderer renderer{output, 80, 25};
-  Display display{80, 25, &renderer};
+  WriteRecorder terminal_;
+  DescriptorOutput output_{terminal_.fd()};
+  TerminalRenderer renderer_{output_, 80, 25};
+  Display display_{80, 25, &renderer_};
 
-  TerminalRendererTest() { renderer.setModel(&display); }
+  TerminalRendererTest() { renderer_.setModel(&display_); }
 
   std::vector<std::string> flushed() {
-    display.flush();
-    return terminal.writes();
+    display_.flush();
+    return terminal_.writes();
   }
 };
 
 TEST_F(TerminalRendererTest, CellsGoOutAsGlyphsInOneWriteWithTheCursorPlacedFirst) {
-  display.putCells(3, 5, "A\x07\x1b"s + '\0' + "\x08" "B", 7);
+  display_.putCells(3, 5,
+                    "A\x07\x1b"s + '\0' +
+                        "\x08"
+                        "B",
+                    7);
   const auto writes = flushed();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], start + hide + esc + "[3;5H" + plain + "A\xe2\x80\xa2\xe2\x86\x90 \xe2\x97\x98" "B");
+  EXPECT_EQ(writes[0], start + hide + esc + "[3;5H" + plain +
+                           "A\xe2\x80\xa2\xe2\x86\x90 \xe2\x97\x98"
+                           "B");
 }
 
 TEST_F(TerminalRendererTest, SendsOnlyWhatDiffersFromItsBeliefOfTheTerminal) {
-  display.putCells(3, 5, "ab", 7);
+  display_.putCells(3, 5, "ab", 7);
   flushed();
-  display.putCells(3, 7, "cd", 7);     // continues where the terminal's cursor is
-  display.putCells(3, 9, "ef", 0x1e);  // same place, new colour
-  display.putCells(4, 1, "g", 0x1e);   // new place, same colour
-  display.flush();
-  display.flush();  // nothing changed: nothing sent
-  const auto writes = terminal.writes();
+  display_.putCells(3, 7, "cd", 7);     // continues where the terminal's cursor is
+  display_.putCells(3, 9, "ef", 0x1e);  // same place, new colour
+  display_.putCells(4, 1, "g", 0x1e);   // new place, same colour
+  display_.flush();
+  display_.flush();  // nothing changed: nothing sent
+  const auto writes = terminal_.writes();
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0], "cd" + esc + "[0;93;44mef" + esc + "[4;1Hg");
 }
 
 TEST_F(TerminalRendererTest, AfterTheLastColumnTheCursorIsPlacedAgain) {
-  display.putCells(1, 79, "ab", 7);
-  display.putCells(1, 80, "c", 7);
+  display_.putCells(1, 79, "ab", 7);
+  display_.putCells(1, 80, "c", 7);
   const auto writes = flushed();
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0], start + hide + esc + "[1;79H" + plain + "ab" + esc + "[1;80Hc");
@@ -105,7 +111,7 @@ TEST_F(TerminalRendererTest, NoCellByteReachesTheTerminalAsAControlCode) {
   std::string expectedText;
   for (int code = 0; code < 256; ++code) {
     const auto byte = static_cast<char>(code);
-    display.putCells(1 + code / 64, 1 + code % 64, std::string(1, byte), 7);
+    display_.putCells(1 + code / 64, 1 + code % 64, std::string(1, byte), 7);
     expectedText.append(cp437Glyph(static_cast<std::uint8_t>(code)));
   }
   const auto writes = flushed();
@@ -134,26 +140,26 @@ TEST_F(TerminalRendererTest, NoCellByteReachesTheTerminalAsAControlCode) {
 }
 
 TEST_F(TerminalRendererTest, ScrollUsesARegionThenPlacesTheCursorAgain) {
-  display.scrollUp(1, 24, 7);
-  display.putCells(24, 1, "z", 7);
+  display_.scrollUp(1, 24, 7);
+  display_.putCells(24, 1, "z", 7);
   const auto writes = flushed();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], start + hide + esc + "[1;24r" + esc + "[24;1H" + esc + "D" + esc + "[r" + esc + "[24;1H" + plain +
-                           erase + "z");
+  EXPECT_EQ(writes[0], start + hide + esc + "[1;24r" + esc + "[24;1H" + esc + "D" + esc + "[r" + esc + "[24;1H" +
+                           plain + erase + "z");
 }
 
 TEST_F(TerminalRendererTest, ScrollOfOneRowOnlyBlanksIt) {
-  display.scrollUp(5, 5, 7);
+  display_.scrollUp(5, 5, 7);
   const auto writes = flushed();
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0], start + hide + esc + "[5;1H" + plain + erase);
 }
 
 TEST_F(TerminalRendererTest, BlankedRowsAreErasedInTheDefaultColoursAndWrittenInOthers) {
-  display.putCells(1, 1, "x", 0x4e);
+  display_.putCells(1, 1, "x", 0x4e);
   flushed();
-  display.blankRows(2, 3, 7);
-  display.blankRows(4, 4, 0x1e);
+  display_.blankRows(2, 3, 7);
+  display_.blankRows(4, 4, 0x1e);
   const auto writes = flushed();
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0], esc + "[2;1H" + plain + erase + esc + "[3;1H" + erase + esc + "[4;1H" + esc + "[0;93;44m" +
@@ -161,112 +167,117 @@ TEST_F(TerminalRendererTest, BlankedRowsAreErasedInTheDefaultColoursAndWrittenIn
 }
 
 TEST_F(TerminalRendererTest, VisibleCursorIsPlacedAndShapedAtFlushAndHiddenWhileDrawing) {
-  display.setCursor(5, 81);  // a full row shows its cursor on the last column
-  display.showCursor(CursorShape::block);
+  display_.setCursor(5, 81);  // a full row shows its cursor on the last column
+  display_.showCursor(CursorShape::block);
   EXPECT_EQ(flushed(), std::vector<std::string>{start + esc + "[5;80H" + esc + "[2 q" + show});
 
-  display.showCursor(CursorShape::underline);
+  display_.showCursor(CursorShape::underline);
   EXPECT_EQ(flushed(), std::vector<std::string>{esc + "[4 q"});
 
-  display.putCells(1, 1, "q", 7);
+  display_.putCells(1, 1, "q", 7);
   EXPECT_EQ(flushed(), std::vector<std::string>{hide + esc + "[1;1H" + plain + "q" + esc + "[5;80H" + show});
 
   // A hide alone waits for the next drawing and leaves with it.
-  display.hideCursor();
+  display_.hideCursor();
   EXPECT_EQ(flushed(), std::vector<std::string>{});
-  display.putCells(1, 2, "r", 7);
+  display_.putCells(1, 2, "r", 7);
   EXPECT_EQ(flushed(), std::vector<std::string>{hide + esc + "[1;2Hr"});
 }
 
 TEST_F(TerminalRendererTest, BellIsTheOnlyControlByteAndStaysInOrder) {
-  display.putCells(2, 2, "a", 7);
-  display.bell();
-  display.putCells(2, 3, "b", 7);
-  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + esc + "[2;2H" + plain + "a\x07" "b"});
+  display_.putCells(2, 2, "a", 7);
+  display_.bell();
+  display_.putCells(2, 3, "b", 7);
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + esc + "[2;2H" + plain +
+                                                "a\x07"
+                                                "b"});
 }
 
 TEST_F(TerminalRendererTest, GiveBackPlacesTheCursorWhereOutputStoppedInTheSameWrite) {
-  display.putCells(2, 1, "hi", 7);
-  display.setCursor(7, 81);
-  renderer.giveBack();
+  display_.putCells(2, 1, "hi", 7);
+  display_.setCursor(7, 81);
+  renderer_.giveBack();
   const std::string giveBack = esc + "7" + esc + "[r" + esc + "8" + esc + "[0m" + esc + "[?7h" + esc + "[0 q" + show;
   EXPECT_EQ(std::string(terminalGiveBackSequence), giveBack);
-  EXPECT_EQ(terminal.writes(), std::vector<std::string>{start + hide + esc + "[2;1H" + plain + "hi" + esc + "[7;80H" + giveBack});
+  EXPECT_EQ(terminal_.writes(),
+            std::vector<std::string>{start + hide + esc + "[2;1H" + plain + "hi" + esc + "[7;80H" + giveBack});
 
   // Drawing afterwards takes the terminal over again from scratch.
-  display.putCells(2, 3, "!", 7);
+  display_.putCells(2, 3, "!", 7);
   EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + esc + "[2;3H" + plain + "!"});
 }
 
 TEST_F(TerminalRendererTest, RepaintClearsAndDrawsTheWholeModelInOneBurst) {
-  display.putCells(1, 1, "top", 7);
-  display.putCells(3, 2, "ab", 0x1e);
-  display.putCells(3, 4, "c", 7);
-  display.putCells(25, 1, "keys", 7);
-  display.setCursor(3, 5);
-  display.showCursor(CursorShape::block);
+  display_.putCells(1, 1, "top", 7);
+  display_.putCells(3, 2, "ab", 0x1e);
+  display_.putCells(3, 4, "c", 7);
+  display_.putCells(25, 1, "keys", 7);
+  display_.setCursor(3, 5);
+  display_.showCursor(CursorShape::block);
   flushed();
 
-  display.bell();
-  renderer.repaint({100, 30});
+  display_.bell();
+  renderer_.repaint({100, 30});
   // Blanks in the default colours at a row's end are what the clear left.
   const std::string frame = start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc + "[3;1H " + esc +
                             "[0;93;44mab" + plain + "c" + esc + "[25;1Hkeys";
   EXPECT_EQ(flushed(), std::vector<std::string>{frame + "\x07" + esc + "[3;5H" + esc + "[2 q" + show});
 
   // Shrunk below the model: what fits, and every later burst is a repaint.
-  renderer.repaint({3, 3});
+  renderer_.repaint({3, 3});
   EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc +
                                                 "[3;1H \x1b[0;93;44mab" + esc + "[3;3H" + esc + "[2 q" + show});
-  display.putCells(2, 1, "x", 7);
-  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc +
-                                                "[2;1Hx" + esc + "[3;1H \x1b[0;93;44mab" + esc + "[3;3H" +
-                                                esc + "[2 q" + show});
+  display_.putCells(2, 1, "x", 7);
+  EXPECT_EQ(flushed(),
+            std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc + "[2;1Hx" + esc +
+                                     "[3;1H \x1b[0;93;44mab" + esc + "[3;3H" + esc + "[2 q" + show});
 }
 
 TEST_F(TerminalRendererTest, GiveBackDrawsTheRepaintItOwes) {
-  renderer.repaint({3, 3});
+  renderer_.repaint({3, 3});
   flushed();
   // On a shrunk terminal a change is owed as a repaint; the give-back must
   // not leave it out.
-  display.putCells(1, 1, "x", 7);
-  renderer.giveBack();
+  display_.putCells(1, 1, "x", 7);
+  renderer_.giveBack();
   const std::string giveBack(terminalGiveBackSequence);
-  EXPECT_EQ(terminal.writes(),
+  EXPECT_EQ(terminal_.writes(),
             std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "x" + esc + "[1;1H" + giveBack});
 }
 
 // The scroll region reset, default colours, the bottom row, and a line feed
 // for each row.
 std::string toHistory(int rows) {
-  return esc + "[r" + esc + "[0m" + esc + "[" + std::to_string(rows) + ";1H" + std::string(static_cast<std::size_t>(rows), '\n');
+  return esc + "[r" + esc + "[0m" + esc + "[" + std::to_string(rows) + ";1H" +
+         std::string(static_cast<std::size_t>(rows), '\n');
 }
 
 TEST_F(TerminalRendererTest, TheFirstDrawingStartsByMovingTheScreenIntoTheHistoryOnce) {
-  renderer.moveScreenToHistoryFirst();
+  renderer_.moveScreenToHistoryFirst();
   EXPECT_EQ(flushed(), std::vector<std::string>{});  // nothing drawn, nothing sent
-  display.putCells(3, 5, "A", 7);
+  display_.putCells(3, 5, "A", 7);
   EXPECT_EQ(flushed(), std::vector<std::string>{toHistory(25) + start + hide + esc + "[3;5H" + plain + "A"});
-  display.putCells(25, 1, "B", 7);
+  display_.putCells(25, 1, "B", 7);
   EXPECT_EQ(flushed(), std::vector<std::string>{esc + "[25;1HB"});
 
-  renderer.giveBack();
-  terminal.writes();
-  display.putCells(2, 3, "!", 7);
+  renderer_.giveBack();
+  terminal_.writes();
+  display_.putCells(2, 3, "!", 7);
   EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + esc + "[2;3H" + plain + "!"});
 }
 
 TEST_F(TerminalRendererTest, AFirstDrawingThatIsARepaintPushesAsManyRowsAsTheTerminalHas) {
-  renderer.moveScreenToHistoryFirst();
-  display.putCells(1, 1, "top", 7);
-  renderer.repaint({100, 30});
-  EXPECT_EQ(flushed(), std::vector<std::string>{toHistory(30) + start + hide + plain + esc + "[H" + esc + "[2J" + "top"});
+  renderer_.moveScreenToHistoryFirst();
+  display_.putCells(1, 1, "top", 7);
+  renderer_.repaint({100, 30});
+  EXPECT_EQ(flushed(),
+            std::vector<std::string>{toHistory(30) + start + hide + plain + esc + "[H" + esc + "[2J" + "top"});
 }
 
 TEST_F(TerminalRendererTest, AGiveBackWithNothingDrawnLeavesTheScreenWhereItIs) {
-  renderer.moveScreenToHistoryFirst();
-  renderer.giveBack();
-  EXPECT_EQ(terminal.writes(), std::vector<std::string>{std::string(terminalGiveBackSequence)});
+  renderer_.moveScreenToHistoryFirst();
+  renderer_.giveBack();
+  EXPECT_EQ(terminal_.writes(), std::vector<std::string>{std::string(terminalGiveBackSequence)});
 }
 
 TEST(TerminalRendererAttributes, MapVgaColoursToSgr) {
@@ -274,7 +285,7 @@ TEST(TerminalRendererAttributes, MapVgaColoursToSgr) {
     std::uint8_t attribute;
     const char* sgr;
   } cases[] = {
-      {0x07, "\x1b[0m"}, {0x00, "\x1b[0;30;40m"}, {0x1f, "\x1b[0;97;44m"},
+      {0x07, "\x1b[0m"},       {0x00, "\x1b[0;30;40m"}, {0x1f, "\x1b[0;97;44m"},
       {0x4e, "\x1b[0;93;41m"}, {0x63, "\x1b[0;36;43m"}, {0x8f, "\x1b[0;97;40m"},  // blink bit ignored
       {0x71, "\x1b[0;34;47m"}, {0x2c, "\x1b[0;91;42m"}, {0x5d, "\x1b[0;95;45m"},
   };
@@ -318,7 +329,8 @@ TEST(TerminalRendererWrites, ABurstLargerThanThePipeArrivesWholeThroughShortWrit
 }
 
 TEST(TerminalRendererWrites, AFailedBurstIsReportedAndTheNextStartsAfresh) {
-  struct sigaction ignore {}, previous{};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
 

@@ -69,6 +69,8 @@ bool CupsScheduler::start() {
   write(root / "bin/backend/sink", sinkBackend);
   // 0700: the scheduler runs such a backend as root, who may write here.
   ::chmod((root / "bin/backend/sink").c_str(), 0700);
+  // A line of each configuration file on a line of its own.
+  // clang-format off
   write(root / "conf/cupsd.conf",
         "Listen " + folder_ + "/socket\n"
         "LogLevel info\n"
@@ -87,6 +89,7 @@ bool CupsScheduler::start() {
         "ErrorLog " + folder_ + "/log/error_log\n"
         "PageLog " + folder_ + "/log/page_log\n"
         "FileDevice Yes\n");
+  // clang-format on
 
   cupsd_ = ::fork();
   if (cupsd_ == 0) {
@@ -110,8 +113,8 @@ bool CupsScheduler::start() {
     int status = 0;
     if (::waitpid(cupsd_, &status, WNOHANG) == cupsd_) {
       cupsd_ = -1;
-      unavailable_ = "cupsd ended at start: " + tail(readFile(folder_ + "/log/cupsd_output") +
-                                                     readFile(folder_ + "/log/error_log"));
+      unavailable_ = "cupsd ended at start: " +
+                     tail(readFile(folder_ + "/log/cupsd_output") + readFile(folder_ + "/log/error_log"));
       return false;
     }
     if (Clock::now() > end) {

@@ -15,6 +15,7 @@ namespace tavir::testing {
 
 std::string runShell(const std::string& command, int* status) {
   std::string output;
+  // NOLINTNEXTLINE(cert-env33-c): running a shell command line is what this helper is for
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return output;
   char buffer[4096];
@@ -62,7 +63,7 @@ char processState(const std::string& pid) {
   // "pid (name) S ...": the state follows the name's closing parenthesis.
   const std::string stat = readFile("/proc/" + number + "/stat");
   const auto close = stat.rfind(") ");
-  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+  return close == std::string::npos || close + 2 >= stat.size() ? '\0' : stat[close + 2];
 }
 
 bool waitForProcessEnd(const std::string& pid, std::chrono::milliseconds timeout) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <sstream>
 #include <thread>
@@ -46,10 +47,11 @@ TmuxSession::TmuxSession(const std::string& shellCommand, int width, int height)
   // The pane stays after the command ends, so its last screen can be read.
   // As in xterm, clearing the screen does not put it into the history: what
   // the history holds came there by scrolling.
-  tmux("-f /dev/null start-server \\; set-option -g remain-on-exit on \\; set-option -g scroll-on-clear off \\; "
-       "new-session -d -x " +
-       std::to_string(width) + " -y " + std::to_string(height) + " " +
-       quote(environment + " /bin/sh -c " + quote(shellCommand)));
+  tmux(
+      "-f /dev/null start-server \\; set-option -g remain-on-exit on \\; set-option -g scroll-on-clear off \\; "
+      "new-session -d -x " +
+      std::to_string(width) + " -y " + std::to_string(height) + " " +
+      quote(environment + " /bin/sh -c " + quote(shellCommand)));
 }
 
 TmuxSession::~TmuxSession() { killServer(); }
@@ -81,7 +83,11 @@ std::vector<std::string> TmuxSession::history() { return rowsOf(tmux("capture-pa
 std::pair<int, int> TmuxSession::cursor() {
   int column = -1;
   int row = -1;
-  std::sscanf(tmux("display -p -t 0 '#{cursor_x},#{cursor_y}'").c_str(), "%d,%d", &column, &row);
+  // "COLUMN,ROW"; a part that does not read stays -1.
+  const std::string place = tmux("display -p -t 0 '#{cursor_x},#{cursor_y}'");
+  const char* end = place.data() + place.size();
+  const auto [comma, error] = std::from_chars(place.data(), end, column);
+  if (error == std::errc{} && comma != end && *comma == ',') std::from_chars(comma + 1, end, row);
   return {column, row};
 }
 
@@ -109,7 +115,7 @@ bool TmuxSession::waitUntilGone(const std::string& text, std::chrono::millisecon
 bool TmuxSession::waitForExit(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (tmux("display -p -t 0 '#{pane_dead}'").rfind("1", 0) == 0) return true;
+    if (tmux("display -p -t 0 '#{pane_dead}'").rfind('1', 0) == 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;

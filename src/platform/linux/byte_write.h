@@ -27,7 +27,7 @@ inline constexpr std::chrono::milliseconds longestRetryPause{50};
 // (EAGAIN, or a write of zero bytes) until `deadline` has passed since the
 // first try. Between tries it waits for poll(2) to report room, and sleeps
 // between 10 and 50 ms either way.
-ByteWrite writeByteWithin(int fd, std::uint8_t byte, std::chrono::milliseconds deadline,
-                          WriteCall call = nullptr, void* context = nullptr);
+ByteWrite writeByteWithin(int fd, std::uint8_t byte, std::chrono::milliseconds deadline, WriteCall call = nullptr,
+                          void* context = nullptr);
 
 }  // namespace tavir::platform

@@ -71,8 +71,7 @@ PrinterStatus CharacterDevicePrinter::writeByte(std::uint8_t byte) {
     int status = 0;
     if (::ioctl(fd_, LPGETSTATUS, &status) == 0) portStatus = status;
   }
-  return fail(printerStatusForWriteError(result.error, portStatus),
-              printerWriteErrorReason(result.error, portStatus));
+  return fail(printerStatusForWriteError(result.error, portStatus), printerWriteErrorReason(result.error, portStatus));
 }
 
 void CharacterDevicePrinter::close() {
@@ -89,8 +88,7 @@ void CharacterDevicePrinter::close() {
 
 PrinterStatus printerStatusForWriteError(int error, std::optional<int> portStatus) {
   switch (error) {
-    case ENOSPC:
-      return PrinterStatus::outOfPaper;
+    case ENOSPC: return PrinterStatus::outOfPaper;
     case EIO:
       if (!portStatus) return PrinterStatus::ioError;
       // The order the lp driver itself checks the lines in.
@@ -100,18 +98,14 @@ PrinterStatus printerStatusForWriteError(int error, std::optional<int> portStatu
       return PrinterStatus::ioError;
     case EAGAIN:
     case EBUSY:
-    case ETIMEDOUT:
-      return PrinterStatus::notReady;
+    case ETIMEDOUT: return PrinterStatus::notReady;
     case ENODEV:
     case ENXIO:
-    case EBADF:
-      return PrinterStatus::unavailable;
+    case EBADF: return PrinterStatus::unavailable;
     case EACCES:
     case EPERM:
-    case EROFS:
-      return PrinterStatus::permissionDenied;
-    default:
-      return PrinterStatus::ioError;
+    case EROFS: return PrinterStatus::permissionDenied;
+    default: return PrinterStatus::ioError;
   }
 }
 

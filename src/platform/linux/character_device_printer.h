@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/printer_failure.h"
 #include "platform/printer_device.h"
+#include "platform/printer_failure.h"
 
 namespace tavir::platform {
 

@@ -47,7 +47,6 @@ class LinuxKeyboard final : public Keyboard {
   std::chrono::milliseconds timeToDeadline() const;
   std::optional<KeyEvent> popKey();
 
-
   int fd_;
   int wakeFd_;
   std::function<void()> onWake_;

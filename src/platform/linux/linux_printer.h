@@ -28,8 +28,7 @@ class LinuxPrinter final : public PrinterDevice {
 
   // `wait` bounds each byte and, with the spooler, lpstat's answer and lp's
   // work at the end.
-  explicit LinuxPrinter(std::vector<std::string> candidatePaths,
-                        std::optional<SpoolerFallback> spooler = std::nullopt,
+  explicit LinuxPrinter(std::vector<std::string> candidatePaths, std::optional<SpoolerFallback> spooler = std::nullopt,
                         std::chrono::milliseconds wait = standardWait);
   ~LinuxPrinter() override;
 

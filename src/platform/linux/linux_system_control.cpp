@@ -32,7 +32,8 @@ void LinuxSystemControl::restoreBreak() {
 
 void LinuxSystemControl::pause(std::chrono::milliseconds length) {
   if (length.count() <= 0) return;
-  timespec remaining{static_cast<std::time_t>(length.count() / 1000), static_cast<long>(length.count() % 1000) * 1000000L};
+  timespec remaining{static_cast<std::time_t>(length.count() / 1000),
+                     static_cast<long>(length.count() % 1000) * 1000000L};
   while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
   }
 }

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 namespace tavir::platform {
 namespace {
 
@@ -52,7 +51,8 @@ PrintSpooler::~PrintSpooler() {
 
 std::optional<std::string> PrintSpooler::start() {
   if (started()) return std::nullopt;
-  const int error = lp_.start({"lp", "-s", "-t", jobTitle_}, RunningCommand::Input::pipe, RunningCommand::Output::discard);
+  const int error =
+      lp_.start({"lp", "-s", "-t", jobTitle_}, RunningCommand::Input::pipe, RunningCommand::Output::discard);
   if (error != 0) return "lp could not be started: " + errnoText(error);
   pipeFd_ = lp_.takeInput();
   // Each byte is waited for against its own deadline, not blocked on.

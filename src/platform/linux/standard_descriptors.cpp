@@ -13,7 +13,8 @@ int openClosedStandardDescriptors() {
   // descriptor that is not open POLLNVAL. It marks an O_PATH one so too, so
   // each marked descriptor is asked again one by one.
   pollfd standard[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
-  const bool allOpen = ::poll(standard, 3, 0) >= 0 && !((standard[0].revents | standard[1].revents | standard[2].revents) & POLLNVAL);
+  const bool allOpen =
+      ::poll(standard, 3, 0) >= 0 && !((standard[0].revents | standard[1].revents | standard[2].revents) & POLLNVAL);
   if (allOpen) return 0;
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;

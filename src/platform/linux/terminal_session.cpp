@@ -196,8 +196,7 @@ extern "C" void onStopSignal(int signal) {
     suspended.store(true);
     putSettingsBack(sessionTerminalFd, originalSettings);
     // In the background the terminal is another job's: nothing is written.
-    if (sessionDisplayFd >= 0 && !anotherJobsTerminal())
-      writeAll(sessionDisplayFd, terminalEmergencyGiveBackSequence);
+    if (sessionDisplayFd >= 0 && !anotherJobsTerminal()) writeAll(sessionDisplayFd, terminalEmergencyGiveBackSequence);
   }
   stopUntilContinued(signal);
   // Continued after the terminal went away: as a hang-up, also where SIGHUP

@@ -4,7 +4,6 @@
 
 #include <exception>
 
-
 namespace tavir::platform {
 
 // The terminal's side of one run: raw mode, and the handlers that give the

@@ -8,7 +8,10 @@ namespace tavir::platform {
 class MemorySystemControl final : public SystemControl {
  public:
   void makeBreakInert() override { breakInert_ = true; }
-  void restoreBreak() override { breakInert_ = false; ++restoreCount_; }
+  void restoreBreak() override {
+    breakInert_ = false;
+    ++restoreCount_;
+  }
   void pause(std::chrono::milliseconds length) override { pausedFor_ += length; }
 
   bool breakInert() const { return breakInert_; }

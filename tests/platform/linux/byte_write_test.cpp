@@ -17,8 +17,8 @@ using std::chrono::milliseconds;
 // then takes the byte. /dev/null stands for its descriptor: poll always calls
 // it writable, as the Linux lp driver does.
 struct StubbornDevice {
-  int refusals;       // tries that take nothing; -1 for all of them
-  ssize_t refusal;    // -1 (with `error`) or 0
+  int refusals;     // tries that take nothing; -1 for all of them
+  ssize_t refusal;  // -1 (with `error`) or 0
   int error = EAGAIN;
   int tries = 0;
 
@@ -65,8 +65,8 @@ TEST_F(ByteWriteTest, TheByteGoesOnceTheDeviceTakesIt) {
       {{0, -1}, ByteWrite::Kind::written, 0, 1},
       {{3, -1}, ByteWrite::Kind::written, 0, 4},
       {{2, 0}, ByteWrite::Kind::written, 0, 3},
-      {{2, -1, EINTR}, ByteWrite::Kind::written, 0, 3},   // interrupted: tried again
-      {{-1, -1, EIO}, ByteWrite::Kind::failed, EIO, 1},    // a real failure ends it at once
+      {{2, -1, EINTR}, ByteWrite::Kind::written, 0, 3},  // interrupted: tried again
+      {{-1, -1, EIO}, ByteWrite::Kind::failed, EIO, 1},  // a real failure ends it at once
       {{-1, -1, EPIPE}, ByteWrite::Kind::failed, EPIPE, 1},
   };
   for (auto c : cases) {

@@ -22,8 +22,8 @@ TEST(CharacterDevicePrinterStatus, MapsWriteFailures) {
       {ENOSPC, std::nullopt, PrinterStatus::outOfPaper},
       {EIO, std::nullopt, PrinterStatus::ioError},
       {EIO, allWell | LP_POUTPA, PrinterStatus::outOfPaper},
-      {EIO, LP_POUTPA, PrinterStatus::outOfPaper},  // paper out is named before off line
-      {EIO, LP_PERRORP, PrinterStatus::notReady},   // not selected: off line
+      {EIO, LP_POUTPA, PrinterStatus::outOfPaper},   // paper out is named before off line
+      {EIO, LP_PERRORP, PrinterStatus::notReady},    // not selected: off line
       {EIO, LP_PSELECD, PrinterStatus::writeFault},  // error line pulled low
       {EIO, allWell | LP_PBUSY | LP_PACK, PrinterStatus::ioError},
       {EAGAIN, std::nullopt, PrinterStatus::notReady},

@@ -43,7 +43,8 @@ TEST(CommandRunner, KeepsAtMost64KiBOfEachStreamAndNeverBlocksOnIt) {
 
 TEST(CommandRunner, RunsInItsOwnSessionInTheCLocaleWithDefaultSignals) {
   // What the run may hand down: an ignored and a blocked signal.
-  struct sigaction ignore {}, savedAction {};
+  struct sigaction ignore {
+  }, savedAction{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGINT, &ignore, &savedAction);
   sigset_t blocked, savedMask;
@@ -69,7 +70,8 @@ TEST(CommandRunner, ACommandPastItsDeadlineIsKilledWithItsProcessGroup) {
   std::remove(marker.c_str());
   const auto start = Clock::now();
   // A descendant that keeps the pipes open must not hold the wait either.
-  const CommandEnd end = runShell("(sleep 2; echo late > '" + marker + "') & echo started; sleep 30", milliseconds(300));
+  const CommandEnd end =
+      runShell("(sleep 2; echo late > '" + marker + "') & echo started; sleep 30", milliseconds(300));
   EXPECT_LT(Clock::now() - start, milliseconds(1500));
   EXPECT_EQ(end.kind, CommandEnd::Kind::timedOut);
   EXPECT_EQ(end.output, "started\n");

@@ -23,8 +23,7 @@ TEST(DefaultDestination, ReadsLpstatsAnswer) {
     std::optional<std::string> reason;
   } cases[] = {
       {CommandEnd{Kind::exited, 0, "system default destination: office\n", ""}, 0, std::nullopt},
-      {CommandEnd{Kind::exited, 0, "scheduler is running\nsystem default destination: office\n", ""}, 0,
-       std::nullopt},
+      {CommandEnd{Kind::exited, 0, "scheduler is running\nsystem default destination: office\n", ""}, 0, std::nullopt},
       {CommandEnd{Kind::exited, 0, "system default destination: office", ""}, 0, std::nullopt},  // no line end
       // Only at the start of a line, and only in what lpstat wrote to standard output.
       {CommandEnd{Kind::exited, 0, "no system default destination\n", ""}, 0, none},
@@ -46,7 +45,8 @@ TEST(DefaultDestination, ReadsLpstatsAnswer) {
       {std::nullopt, EMFILE, "lpstat could not be started: Too many open files"},
   };
   for (const auto& c : cases) {
-    const std::string shown = c.end ? c.end->output + "|" + c.end->errors : "start error " + std::to_string(c.startError);
+    const std::string shown =
+        c.end ? c.end->output + "|" + c.end->errors : "start error " + std::to_string(c.startError);
     EXPECT_EQ(readDefaultDestinationAnswer(c.end, c.startError, std::chrono::milliseconds(400)), c.reason) << shown;
   }
 }

@@ -25,9 +25,7 @@ using Clock = std::chrono::steady_clock;
 KeyEvent ext(std::uint8_t scanCode) { return KeyEvent::extended(scanCode); }
 KeyEvent chr(std::uint8_t code) { return KeyEvent::character(code); }
 
-milliseconds since(Clock::time_point start) {
-  return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
-}
+milliseconds since(Clock::time_point start) { return std::chrono::duration_cast<milliseconds>(Clock::now() - start); }
 
 // A pseudo-terminal in raw mode: the test types on the master side, the
 // keyboard reads the slave side as it would a real terminal.
@@ -80,8 +78,10 @@ class LinuxKeyboardTest : public ::testing::Test {
 
 TEST_F(LinuxKeyboardTest, KeysComeInTheOrderTyped) {
   LinuxKeyboard keyboard = makeKeyboard();
-  type("a\x1b[A\x1bOP\x7f\xc3\xa9\x03\x1b[1;5D" "b");
-  const KeyEvent expected[] = {chr('a'), ext(scan::up), ext(scan::f1), chr(8),
+  type(
+      "a\x1b[A\x1bOP\x7f\xc3\xa9\x03\x1b[1;5D"
+      "b");
+  const KeyEvent expected[] = {chr('a'), ext(scan::up), ext(scan::f1),       chr(8),
                                chr(130), chr(3),        ext(scan::ctrlLeft), chr('b')};
   // Both ways of taking keys draw on the same queue.
   std::optional<KeyEvent> first = keyboard.takeReadyKey();
@@ -160,7 +160,7 @@ TEST_F(LinuxKeyboardTest, DiscardDropsDecodedKeysPendingBytesAndTheTerminalQueue
   LinuxKeyboard keyboard = makeKeyboard();
   type("abc");
   EXPECT_EQ(keyboard.takeReadyKey(), chr('a'));  // "b" and "c" are decoded and waiting
-  type("de\x1b[");                                  // still in the terminal's queue
+  type("de\x1b[");                               // still in the terminal's queue
   keyboard.discardWaiting();
   EXPECT_EQ(queued(), 0);
   EXPECT_EQ(keyboard.takeReadyKey(), std::nullopt);
@@ -177,7 +177,9 @@ TEST_F(LinuxKeyboardTest, DiscardDropsDecodedKeysPendingBytesAndTheTerminalQueue
 
 TEST_F(LinuxKeyboardTest, InputWithoutAGlyphArrivesAsTheUnknownKey) {
   LinuxKeyboard keyboard = makeKeyboard();
-  type("\xe2\x82\xac\xff" "k");  // a euro sign, a byte that is never UTF-8, then k
+  type(
+      "\xe2\x82\xac\xff"
+      "k");  // a euro sign, a byte that is never UTF-8, then k
   EXPECT_EQ(keyboard.waitKey(), ext(scan::unknownSequence));
   EXPECT_EQ(keyboard.waitKey(), ext(scan::unknownSequence));
   EXPECT_EQ(keyboard.waitKey(), chr('k'));
@@ -185,11 +187,11 @@ TEST_F(LinuxKeyboardTest, InputWithoutAGlyphArrivesAsTheUnknownKey) {
 
 TEST_F(LinuxKeyboardTest, SignalDuringTheWaitDoesNotLoseTheKey) {
   LinuxKeyboard keyboard = makeKeyboard();
-  struct sigaction interrupt{};
+  struct sigaction interrupt {};
   interrupt.sa_handler = [](int) {};
   sigemptyset(&interrupt.sa_mask);
   interrupt.sa_flags = 0;  // no restart: poll fails with EINTR
-  struct sigaction previous{};
+  struct sigaction previous {};
   ASSERT_EQ(::sigaction(SIGUSR1, &interrupt, &previous), 0);
   const pthread_t waiter = ::pthread_self();
   std::thread typist([this, waiter] {

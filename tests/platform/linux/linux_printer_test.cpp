@@ -17,7 +17,7 @@ namespace {
 using testing::PseudoTerminal;
 
 std::string regularFile() {
-  const std::string path = ::testing::TempDir() + "linux_printer_test_file";
+  std::string path = ::testing::TempDir() + "linux_printer_test_file";
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ::close(fd);
   return path;

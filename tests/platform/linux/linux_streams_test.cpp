@@ -101,7 +101,8 @@ std::string readAvailable(int fd) {
 }
 
 TEST(LinuxStreams, GathersOutputUntilTheFlushAndTellsTheError) {
-  struct sigaction ignore {}, previous{};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
 

@@ -19,7 +19,8 @@ int interruptsSeen = 0;
 extern "C" void countInterrupt(int) { ++interruptsSeen; }
 
 TEST(LinuxSystemControl, BreakIsInertUntilGivenBack) {
-  struct sigaction counting {}, saved{};
+  struct sigaction counting {
+  }, saved{};
   counting.sa_handler = countInterrupt;
   ::sigaction(SIGINT, &counting, &saved);
   interruptsSeen = 0;

@@ -40,9 +40,9 @@ std::string readAll(const std::filesystem::path& path) {
 class PrintSpoolerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("spooler-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        std::filesystem::path(::testing::TempDir()) / ("spooler-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     const char* path = std::getenv("PATH");
@@ -138,7 +138,8 @@ TEST_F(PrintSpoolerTest, EveryByteReachesLpUnchangedAndTheJobIsHandedOver) {
   std::string bytes;
   for (int code = 0; code < 256; ++code) bytes.push_back(static_cast<char>(code));
   bytes += "Az \r\n\x0c";
-  for (const char byte : bytes) ASSERT_EQ(spooler.writeByte(static_cast<std::uint8_t>(byte)).kind, ByteWrite::Kind::written);
+  for (const char byte : bytes)
+    ASSERT_EQ(spooler.writeByte(static_cast<std::uint8_t>(byte)).kind, ByteWrite::Kind::written);
   EXPECT_EQ(spooler.finish(), std::nullopt);
   EXPECT_FALSE(spooler.started());
   EXPECT_EQ(file("job"), bytes);
@@ -164,7 +165,8 @@ TEST_F(PrintSpoolerTest, HowLpEndsDecidesTheJob) {
       // lp's own reason: the last line it wrote that holds something.
       {"echo 'lp: The printer or class does not exist' >&2; exit 1",
        "lp exited with status 1: lp: The printer or class does not exist"},
-      {"printf 'lp: first\\nlp: \\033[1mlast\\033[0m\\r\\n\\t\\n' >&2; exit 2", "lp exited with status 2: lp: [1mlast[0m"},
+      {"printf 'lp: first\\nlp: \\033[1mlast\\033[0m\\r\\n\\t\\n' >&2; exit 2",
+       "lp exited with status 2: lp: [1mlast[0m"},
       // Too slow to tell: the job may yet reach the printer, and the line says so.
       {"sleep 30", "lp did not finish within 400 milliseconds; the job may still print (see lpstat -o)"},
   };
@@ -181,7 +183,8 @@ TEST_F(PrintSpoolerTest, HowLpEndsDecidesTheJob) {
 }
 
 TEST_F(PrintSpoolerTest, LpIsWaitedForEvenWhenChildrenWereIgnored) {
-  struct sigaction ignore {}, saved {};
+  struct sigaction ignore {
+  }, saved{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGCHLD, &ignore, &saved);
   recordingLp("exit 1");
@@ -272,7 +275,6 @@ TEST_F(PrintSpoolerTest, AnLpThatStopsReadingIsNotReadyInTime) {
   EXPECT_EQ(printer.failure()->line(), "printer: lp took no byte for 400 milliseconds");
 }
 
-
 // An lp that numbers its jobs: job1, job2, ...; "doneN" once it has read the
 // whole of job N, so an lp killed while reading leaves no doneN.
 constexpr const char* numberingLp =
@@ -316,8 +318,9 @@ TEST_F(PrintSpoolerTest, EachDocumentIsAJobOfItsOwnAndACutOneIsNeverHandedOver) 
 
 TEST_F(PrintSpoolerTest, AJobFailureBetweenChartsIsKeptForTheEnd) {
   defaultDestination();
-  command("lp", "cat > /dev/null; [ -e \"$F/failed\" ] && exit 0; : > \"$F/failed\"\n"
-                "echo 'lp: Unable to add document to print job.' >&2; exit 1");
+  command("lp",
+          "cat > /dev/null; [ -e \"$F/failed\" ] && exit 0; : > \"$F/failed\"\n"
+          "echo 'lp: Unable to add document to print job.' >&2; exit 1");
   LinuxPrinter printer({(folder_ / "no_lp0").string()}, spoolerFallback, shortWait);
   ASSERT_EQ(printer.open(), PrinterStatus::ok);
   ASSERT_EQ(printer.writeByte('1'), PrinterStatus::ok);
@@ -341,7 +344,8 @@ TEST_F(PrintSpoolerTest, AnLpThatGaveUpGivesItsOwnReason) {
   for (int i = 0; i < 1 << 20 && status == PrinterStatus::ok; ++i) status = printer.writeByte('x');
   EXPECT_EQ(status, PrinterStatus::unavailable);
   ASSERT_TRUE(printer.failure());
-  EXPECT_EQ(printer.failure()->line(), "printer: lp exited with status 1: lp: Destination \"office\" is not accepting jobs.");
+  EXPECT_EQ(printer.failure()->line(),
+            "printer: lp exited with status 1: lp: Destination \"office\" is not accepting jobs.");
 }
 
 bool waitForFile(const std::filesystem::path& path, milliseconds within) {
@@ -418,7 +422,8 @@ std::string destinationCheckWith(int resource, rlim_t limit, bool asNobody) {
   ::close(report[1]);
   std::string reason;
   char chunk[256];
-  for (ssize_t got; (got = ::read(report[0], chunk, sizeof chunk)) > 0;) reason.append(chunk, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = ::read(report[0], chunk, sizeof chunk)) > 0;)
+    reason.append(chunk, static_cast<std::size_t>(got));
   ::close(report[0]);
   int status = 0;
   ::waitpid(child, &status, 0);

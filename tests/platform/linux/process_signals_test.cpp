@@ -19,29 +19,29 @@ class ProcessSignalsTest : public ::testing::Test {
  protected:
   void SetUp() override { ran.clear(); }
   void TearDown() override {
-    signals.setAction(ProcessSignals::Owner::printJob, nullptr);
-    signals.setAction(ProcessSignals::Owner::standardStreams, nullptr);
+    signals_.setAction(ProcessSignals::Owner::printJob, nullptr);
+    signals_.setAction(ProcessSignals::Owner::standardStreams, nullptr);
   }
-  ProcessSignals& signals = processSignals();
+  ProcessSignals& signals_ = processSignals();
 };
 
 TEST_F(ProcessSignalsTest, ThePrintJobsActionRunsBeforeTheStandardStreams) {
   Recorder job('j'), streams('s');
-  signals.setAction(ProcessSignals::Owner::standardStreams, &streams);
-  signals.setAction(ProcessSignals::Owner::printJob, &job);
-  signals.runEndingActions();
+  signals_.setAction(ProcessSignals::Owner::standardStreams, &streams);
+  signals_.setAction(ProcessSignals::Owner::printJob, &job);
+  signals_.runEndingActions();
   EXPECT_EQ(ran, "js");
 }
 
 TEST_F(ProcessSignalsTest, AnOwnerClearsOnlyItsOwnActionStillInPlace) {
   Recorder first('1'), second('2');
-  signals.setAction(ProcessSignals::Owner::standardStreams, &first);
-  signals.setAction(ProcessSignals::Owner::standardStreams, &second);
-  signals.clearAction(ProcessSignals::Owner::standardStreams, &first);  // replaced already: stays
-  signals.runEndingActions();
+  signals_.setAction(ProcessSignals::Owner::standardStreams, &first);
+  signals_.setAction(ProcessSignals::Owner::standardStreams, &second);
+  signals_.clearAction(ProcessSignals::Owner::standardStreams, &first);  // replaced already: stays
+  signals_.runEndingActions();
   EXPECT_EQ(ran, "2");
-  signals.clearAction(ProcessSignals::Owner::standardStreams, &second);
-  signals.runEndingActions();
+  signals_.clearAction(ProcessSignals::Owner::standardStreams, &second);
+  signals_.runEndingActions();
   EXPECT_EQ(ran, "2");
 }
 

@@ -90,7 +90,9 @@ class SpooledRun {
   SpooledRun& operator=(const SpooledRun&) = delete;
 
   pid_t pid() const { return pid_; }
-  void send(const std::string& keys) { ASSERT_EQ(::write(input_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  void send(const std::string& keys) {
+    ASSERT_EQ(::write(input_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
   std::string output() const { return readFile(out_); }
   std::string errors() const { return readFile(err_); }
 
@@ -139,7 +141,8 @@ class RealSpooler : public ::testing::Test {
   }
   // What the queue still lists, for the test's log.
   void showQueue(const std::string& when) const {
-    std::cout << "lpstat -o " << when << ":\n" << cups_->client("lpstat -o") << "lpstat -W completed -o:\n"
+    std::cout << "lpstat -o " << when << ":\n"
+              << cups_->client("lpstat -o") << "lpstat -W completed -o:\n"
               << cups_->client("lpstat -W completed -o");
   }
 
@@ -185,7 +188,8 @@ TEST_F(RealSpooler, ARejectingQueueEndsTheRunWithLpsOwnReason) {
   const int status = run.wait(60s);
   EXPECT_EQ(exitStatus(status), 255);
   // Whether lp gave up before or after the chart was in its pipe, the reason is lp's.
-  EXPECT_EQ(run.errors(), "tavir: printer: lp exited with status 1: lp: Destination \"office\" is not accepting jobs.\n");
+  EXPECT_EQ(run.errors(),
+            "tavir: printer: lp exited with status 1: lp: Destination \"office\" is not accepting jobs.\n");
   std::this_thread::sleep_for(1s);
   EXPECT_TRUE(cups_->printed().empty());
   EXPECT_EQ(cups_->client("lpstat -o"), "");
@@ -267,8 +271,8 @@ TEST_F(RealSpooler, ACompleteChartPrintsOnceWhenASignalEndsTheRunAtTheClosingQue
     // lp hands the chart over after the program has gone: the spooler ends
     // the page, there was no page eject.
     ++expected;
-    ASSERT_TRUE(cups_->waitForPrinted(expected, 30s))
-        << "signal " << signal << "\n" << cups_->client("lpstat -o; lpstat -W completed -o");
+    ASSERT_TRUE(cups_->waitForPrinted(expected, 30s)) << "signal " << signal << "\n"
+                                                      << cups_->client("lpstat -o; lpstat -W completed -o");
   }
   EXPECT_TRUE(cups_->waitForEmptyQueue(30s));
   std::this_thread::sleep_for(1s);

@@ -80,7 +80,8 @@ TEST(TerminalSession, DestructorRestores) {
 }
 
 TEST(TerminalSession, TakesOverSignalsForTheRunAndGivesThemBack) {
-  struct sigaction ignore {}, savedHangup{};
+  struct sigaction ignore {
+  }, savedHangup{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGHUP, &ignore, &savedHangup);  // as under nohup
   const auto pipeBefore = dispositionOf(SIGPIPE);
@@ -201,10 +202,8 @@ TEST_P(TerminalSessionEnding, GivesTheTerminalBack) {
     while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
     }
     switch (c.ending) {
-      case Ending::terminate:
-        std::terminate();
-      case Ending::exit:
-        std::exit(c.exitStatus);
+      case Ending::terminate: std::terminate();
+      case Ending::exit: std::exit(c.exitStatus);
       case Ending::keyboardEnds: {
         int ended[2];
         if (::pipe(ended) != 0) ::_exit(102);
@@ -213,8 +212,7 @@ TEST_P(TerminalSessionEnding, GivesTheTerminalBack) {
         keyboard.waitKey();
         ::_exit(103);
       }
-      case Ending::stackOverflow:
-        ::_exit(exhaustStack(0));
+      case Ending::stackOverflow: ::_exit(exhaustStack(0));
       default:
         for (;;) ::pause();
     }
@@ -452,7 +450,8 @@ TEST(TerminalSessionWithoutTerminal, TakesOnlyTheEndingSignalsAndMakesNoWakePipe
     EXPECT_EQ(session.begin(), ENOTTY);
     EXPECT_EQ(session.wakeFd(), -1);
     EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
-    for (std::size_t i = 0; i < std::size(untouched); ++i) EXPECT_EQ(dispositionOf(untouched[i]), before[i]) << untouched[i];
+    for (std::size_t i = 0; i < std::size(untouched); ++i)
+      EXPECT_EQ(dispositionOf(untouched[i]), before[i]) << untouched[i];
     EXPECT_NE(dispositionOf(SIGTERM), termBefore);
     EXPECT_EQ(dispositionOf(SIGPIPE), SIG_IGN);
     EXPECT_EQ(dispositionOf(SIGXFSZ), SIG_IGN);
