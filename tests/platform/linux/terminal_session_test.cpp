@@ -297,21 +297,41 @@ void killChild(pid_t child) {
   ::waitpid(child, nullptr, 0);
 }
 
+// A child's session on a pseudo-terminal of its own, with the settings from
+// before and a pipe on which each ending-signal action leaves a mark.
+struct MarkedChildTerminal {
+  PseudoTerminal pty;
+  termios original{};
+  int hook[2] = {-1, -1};
+
+  bool ready() {
+    if (!pty.ok()) return false;
+    original = settingsOf(pty.slave());
+    return ::pipe2(hook, O_CLOEXEC | O_NONBLOCK) == 0;
+  }
+  // How many ending-signal actions ran (up to four are read).
+  ssize_t marks() {
+    char marked[4];
+    return ::read(hook[0], marked, sizeof marked);
+  }
+  ~MarkedChildTerminal() {
+    for (const int fd : hook)
+      if (fd >= 0) ::close(fd);
+  }
+};
+
 // The children below lead process groups of their own, so that whether a
 // stop is discarded does not depend on the group the tests run in.
 
 TEST(TerminalSessionStop, AnEndingSignalSentWhileStoppedEndsTheRunOnTheContinue) {
-  PseudoTerminal pty;
-  ASSERT_TRUE(pty.ok());
-  const termios original = settingsOf(pty.slave());
-  int hook[2];
-  ASSERT_EQ(::pipe2(hook, O_CLOEXEC | O_NONBLOCK), 0);
+  MarkedChildTerminal run;
+  ASSERT_TRUE(run.ready());
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::setpgid(0, 0);
-    markEndingSignalsOn(hook[1]);
-    TerminalSession session(pty.slave(), pty.slave());
+    markEndingSignalsOn(run.hook[1]);
+    TerminalSession session(run.pty.slave(), run.pty.slave());
     if (session.begin() != 0) ::_exit(100);
     // As while the terminal is being taken, where the ending signals wait.
     sigset_t term;
@@ -324,7 +344,7 @@ TEST(TerminalSessionStop, AnEndingSignalSentWhileStoppedEndsTheRunOnTheContinue)
   const auto stopped = waitWithin(child, std::chrono::seconds(3), WUNTRACED);
   if (!stopped || !WIFSTOPPED(*stopped)) killChild(child);
   ASSERT_TRUE(stopped && WIFSTOPPED(*stopped));
-  EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), original)) << "given back for the stop";
+  EXPECT_TRUE(sameSettings(settingsOf(run.pty.slave()), run.original)) << "given back for the stop";
 
   // As bash's and zsh's kill of a stopped job.
   ::kill(child, SIGTERM);
@@ -336,11 +356,8 @@ TEST(TerminalSessionStop, AnEndingSignalSentWhileStoppedEndsTheRunOnTheContinue)
   EXPECT_EQ(WTERMSIG(*ended), SIGTERM);
   // The stop's give-back and nothing after it: the terminal was not the
   // run's any more.
-  EXPECT_EQ(pty.drain(), std::string(terminalEmergencyGiveBackSequence));
-  char marks[4];
-  EXPECT_EQ(::read(hook[0], marks, sizeof marks), 1);
-  ::close(hook[0]);
-  ::close(hook[1]);
+  EXPECT_EQ(run.pty.drain(), std::string(terminalEmergencyGiveBackSequence));
+  EXPECT_EQ(run.marks(), 1);
 }
 
 TEST(TerminalSessionStop, InAnOrphanedProcessGroupAStopTakesTheTerminalAgainAndTheRunGoesOn) {
@@ -494,20 +511,17 @@ TEST(TerminalSessionWithoutTerminal, StoppedAnEndingSignalEndsTheRunOnTheContinu
 // place afterwards neither gives the terminal back again nor keeps the
 // process from dying by it.
 TEST(TerminalSessionForExit, LeavesTheHandlersWhoseWorkIsTheDefaultAndTheyAreHarmless) {
-  PseudoTerminal pty;
-  ASSERT_TRUE(pty.ok());
-  const termios original = settingsOf(pty.slave());
-  int hook[2];
-  ASSERT_EQ(::pipe2(hook, O_CLOEXEC | O_NONBLOCK), 0);
+  MarkedChildTerminal run;
+  ASSERT_TRUE(run.ready());
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    markEndingSignalsOn(hook[1]);
+    markEndingSignalsOn(run.hook[1]);
     const int putBack[] = {SIGPIPE, SIGXFSZ, SIGTSTP, SIGTTIN, SIGTTOU};
     void (*before[std::size(putBack)])(int);
     for (std::size_t i = 0; i < std::size(putBack); ++i) before[i] = dispositionOf(putBack[i]);
     const auto termBefore = dispositionOf(SIGTERM);
-    TerminalSession session(pty.slave(), pty.slave());
+    TerminalSession session(run.pty.slave(), run.pty.slave());
     if (session.begin() != 0) ::_exit(100);
     session.restoreForExit();
     if (session.active()) ::_exit(101);
@@ -524,11 +538,9 @@ TEST(TerminalSessionForExit, LeavesTheHandlersWhoseWorkIsTheDefaultAndTheyAreHar
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << (WIFEXITED(status) ? WEXITSTATUS(status) : status);
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), original));
-  EXPECT_EQ(pty.drain(), std::string(terminalGiveBackSequence));
-  char marks[4];
-  EXPECT_EQ(::read(hook[0], marks, sizeof marks), 1);
-  for (const int fd : hook) ::close(fd);
+  EXPECT_TRUE(sameSettings(settingsOf(run.pty.slave()), run.original));
+  EXPECT_EQ(run.pty.drain(), std::string(terminalGiveBackSequence));
+  EXPECT_EQ(run.marks(), 1);
 }
 
 TEST(TerminalSessionForExit, ALaterSessionStillGivesBackTheDispositionsFromBeforeTheFirst) {
