@@ -36,6 +36,30 @@ if(NOT TAVIR_SANITIZE)
   # GCC 12 reports a false overflow in std::string's swap once inlined
   # across files (the library's own code, not the program's).
   target_link_options(tavir PRIVATE -flto=auto -Wno-stringop-overflow)
+
+  # Where the library's long double sine and cosine kernels fall modulo 128
+  # bytes moves a chart's cost by up to a quarter on the processor measured
+  # (README, Speed), and their place follows the size of all the code linked
+  # before them. The program is linked once unpadded to find it, then with
+  # the padding that puts __kernel_cosl (and __kernel_sinl, 512 bytes before
+  # it) at the offset measured best; a check after the link fails the build
+  # if it lands elsewhere.
+  set(TAVIR_KERNEL_OFFSET 96)
+  add_executable(tavir_unplaced ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/chart/libm_reduction_wrap.cpp)
+  target_link_libraries(tavir_unplaced PRIVATE tavir_core)
+  target_compile_options(tavir_unplaced PRIVATE -flto=auto)
+  target_link_options(tavir_unplaced PRIVATE -static ${TAVIR_REDUCTION_WRAP} -flto=auto -Wno-stringop-overflow)
+  set(placement ${CMAKE_BINARY_DIR}/kernel_placement.cpp)
+  add_custom_command(OUTPUT ${placement}
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DBINARY=$<TARGET_FILE:tavir_unplaced>
+      -DOFFSET=${TAVIR_KERNEL_OFFSET} -DOUTPUT=${placement} -P ${CMAKE_SOURCE_DIR}/cmake/place_kernels.cmake
+    DEPENDS tavir_unplaced ${CMAKE_SOURCE_DIR}/cmake/place_kernels.cmake
+    COMMENT "Placing the trigonometric kernels of the program")
+  target_sources(tavir PRIVATE ${placement})
+  add_custom_command(TARGET tavir POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DBINARY=$<TARGET_FILE:tavir> -DOFFSET=${TAVIR_KERNEL_OFFSET}
+      -DCHECK=ON -P ${CMAKE_SOURCE_DIR}/cmake/place_kernels.cmake
+    COMMENT "Checking where the trigonometric kernels of tavir fall")
 endif()
 
 # Everything else that links the library links its machine code: GCC's
