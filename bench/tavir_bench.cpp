@@ -25,15 +25,17 @@ float latitudeRadians() {
   return static_cast<float>(static_cast<long double>(latitudeDegrees) * chart::degreesToRadians);
 }
 
-// One chart's worth of look angles: every row of the table up to its end marker.
+// One chart's worth of look angles, as a chart works them out: the
+// latitude's terms once, then every row of the table up to its end marker.
 void lookAnglesOverTheTable(benchmark::State& state) {
   const float latitude = latitudeRadians();
   chart::SatelliteTable table;
   int rows = 0;
   for (auto _ : state) {
+    const chart::LatitudeTerms terms = chart::latitudeTerms(latitude);
     table.rewind();
     for (chart::SatelliteEntry entry = table.next(); !chart::isEndMarker(entry); entry = table.next()) {
-      benchmark::DoNotOptimize(chart::computeLookAngles(latitude, longitude, deviation, entry.orbitPosition));
+      benchmark::DoNotOptimize(chart::computeLookAngles(terms, longitude, deviation, entry.orbitPosition));
       ++rows;
     }
   }

@@ -24,18 +24,21 @@ get_directory_property(TAVIR_PLAIN_COMPILE_OPTIONS COMPILE_OPTIONS)
 list(REMOVE_ITEM TAVIR_PLAIN_COMPILE_OPTIONS ${TAVIR_SANITIZER_FLAGS})
 
 if(NOT TAVIR_SANITIZE)
-  target_sources(tavir PRIVATE ${CMAKE_SOURCE_DIR}/src/chart/libm_reduction_wrap.cpp)
-  target_link_options(tavir PRIVATE ${TAVIR_REDUCTION_WRAP})
-  tavir_check_reduction_wrap(tavir)
-
   # Link-time optimisation of the program. The library's objects carry both
   # the compiler's intermediate form and machine code, so that the tests link
   # them as usual, without an optimising link.
   target_compile_options(tavir_core PRIVATE -flto=auto -ffat-lto-objects)
-  target_compile_options(tavir PRIVATE -flto=auto)
-  # GCC 12 reports a false overflow in std::string's swap once inlined
+
+  # How the static program is linked: the reduction wrapped, optimised across
+  # files. GCC 12 reports a false overflow in std::string's swap once inlined
   # across files (the library's own code, not the program's).
-  target_link_options(tavir PRIVATE -flto=auto -Wno-stringop-overflow)
+  function(tavir_static_program target)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/chart/libm_reduction_wrap.cpp)
+    target_compile_options(${target} PRIVATE -flto=auto)
+    target_link_options(${target} PRIVATE ${TAVIR_REDUCTION_WRAP} -flto=auto -Wno-stringop-overflow)
+  endfunction()
+  tavir_static_program(tavir)
+  tavir_check_reduction_wrap(tavir)
 
   # Where the library's long double sine and cosine kernels fall modulo 128
   # bytes moves a chart's cost by up to a quarter on the processor measured
@@ -45,10 +48,10 @@ if(NOT TAVIR_SANITIZE)
   # it) at the offset measured best; a check after the link fails the build
   # if it lands elsewhere.
   set(TAVIR_KERNEL_OFFSET 96)
-  add_executable(tavir_unplaced ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/chart/libm_reduction_wrap.cpp)
+  add_executable(tavir_unplaced ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
   target_link_libraries(tavir_unplaced PRIVATE tavir_core)
-  target_compile_options(tavir_unplaced PRIVATE -flto=auto)
-  target_link_options(tavir_unplaced PRIVATE -static ${TAVIR_REDUCTION_WRAP} -flto=auto -Wno-stringop-overflow)
+  target_link_options(tavir_unplaced PRIVATE -static)
+  tavir_static_program(tavir_unplaced)
   set(placement ${CMAKE_BINARY_DIR}/kernel_placement.cpp)
   add_custom_command(OUTPUT ${placement}
     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DBINARY=$<TARGET_FILE:tavir_unplaced>

@@ -87,7 +87,7 @@ Results evaluate(Wide x, bool withTangent) {
   return r;
 }
 
-void check(Wide x, bool withTangent, Counts& counts, bool report) {
+void check(Wide x, bool withTangent, Counts& counts) {
   ++counts.arguments;
   if (!tavir::chart::inMediumRange(x)) return;
   ++counts.reduced;
@@ -96,7 +96,7 @@ void check(Wide x, bool withTangent, Counts& counts, bool report) {
   const int m = __real___ieee754_rem_pio2l(x, theirs);
   if (n != m || !same(ours[0], theirs[0])) {
     ++counts.reductionDifferences;
-    if (report) std::printf("reduction differs at %La: n %d/%d y0 %La/%La\n", x, n, m, ours[0], theirs[0]);
+    std::printf("reduction differs at %La: n %d/%d y0 %La/%La\n", x, n, m, ours[0], theirs[0]);
   } else if (!same(ours[1], theirs[1])) {
     ++counts.tailDifferences;
   }
@@ -113,7 +113,7 @@ void check(Wide x, bool withTangent, Counts& counts, bool report) {
   if (!same(a.sine, b.sine) || !same(a.cosine, b.cosine) || !same(a.tangent, b.tangent) ||
       !same(a.sineBoth, b.sineBoth) || !same(a.cosineBoth, b.cosineBoth)) {
     ++counts.resultDifferences;
-    if (report) std::printf("result differs at %La\n", x);
+    std::printf("result differs at %La\n", x);
   }
 }
 
@@ -125,11 +125,11 @@ const float highestCentralAngle = static_cast<float>(arcCosineRightAngle + halfP
 Wide fromRightAngle(float centralAngle) { return static_cast<Wide>(elevationRightAngle) - centralAngle; }
 
 // A float's argument for the first set, a central angle's for the second.
-void checkFloat(float f, Counts& counts, bool report) { check(f, true, counts, report); }
+void checkFloat(float f, Counts& counts) { check(f, true, counts); }
 
-void checkCentralAngle(float b, Counts& counts, bool report) {
+void checkCentralAngle(float b, Counts& counts) {
   if (!(b >= lowestCentralAngle && b <= highestCentralAngle)) return;
-  check(fromRightAngle(b), false, counts, report);
+  check(fromRightAngle(b), false, counts);
 }
 
 // Exhaustive: float bit patterns in chunks over threads.
@@ -151,11 +151,7 @@ Counts exhaustive(unsigned threads) {
   spans.push_back({true, tiny | 0x80000000u, std::bit_cast<std::uint32_t>(lowestCentralAngle) + 1});
 
   constexpr std::uint32_t chunk = 1u << 20;
-  struct Piece {
-    bool centralAngle;
-    std::uint32_t first, last;
-  };
-  std::vector<Piece> pieces;
+  std::vector<Span> pieces;
   for (const Span& s : spans) {
     for (std::uint64_t u = s.first; u < s.last; u += chunk) {
       pieces.push_back({s.centralAngle, static_cast<std::uint32_t>(u),
@@ -169,13 +165,13 @@ Counts exhaustive(unsigned threads) {
     workers.emplace_back([&, t] {
       Counts& counts = perThread[t];
       for (std::size_t i = next++; i < pieces.size(); i = next++) {
-        const Piece& p = pieces[i];
+        const Span& p = pieces[i];
         for (std::uint64_t u = p.first; u < p.last; ++u) {
           const float f = std::bit_cast<float>(static_cast<std::uint32_t>(u));
           if (p.centralAngle) {
-            checkCentralAngle(f, counts, true);
+            checkCentralAngle(f, counts);
           } else {
-            checkFloat(f, counts, true);
+            checkFloat(f, counts);
           }
         }
       }
@@ -198,13 +194,13 @@ Counts sample(std::uint64_t count, std::uint64_t seed) {
   for (std::uint64_t i = 0; i < count; ++i) {
     if (i % 2 == 0) {
       const std::uint32_t sign = (i % 4 == 0) ? 0u : 0x80000000u;
-      checkFloat(std::bit_cast<float>(floatBits(random) | sign), counts, true);
+      checkFloat(std::bit_cast<float>(floatBits(random) | sign), counts);
     } else {
       float b = centralAngles(random);
       // A share of tiny central angles, where the argument has all 64 bits.
       if (i % 8 == 1) b = std::ldexp(b, -static_cast<int>(random() % 60));
       while (!(std::fabs(fromRightAngle(b)) >= 0.5L)) b = centralAngles(random);
-      checkCentralAngle(b, counts, true);
+      checkCentralAngle(b, counts);
     }
   }
   return counts;

@@ -55,8 +55,9 @@ int main(int argc, char**) {
     tavir::platform::writeErrorLine("takes no arguments (see tavir(1))");
     return usageErrorStatus;
   }
-  // On the heap: the gathered standard output and the other buffers the
-  // platform holds would fill a small stack.
+  // On the heap, with the gathered standard output and the other buffers it
+  // holds: the stack may be as small as 64 KiB, and the handlers' own stack
+  // is apart from it.
   const auto platform = std::make_unique<tavir::platform::LinuxPlatform>(tavir::app::printJobTitle);
   if (const auto& refusal = platform->sizeRefusal()) {
     tavir::platform::writeErrorLine(*refusal);

@@ -46,10 +46,10 @@ void ScreenConsole::writeRun(std::string_view text) {
       continue;
     }
     if (display_.cursorColumn() > display_.width()) screenNewLine();
-    std::size_t end = i;
     const std::size_t room =
         static_cast<std::size_t>(display_.width()) - static_cast<std::size_t>(display_.cursorColumn()) + 1;
-    while (end < text.size() && end - i < room && !isScreenControl(static_cast<std::uint8_t>(text[end]))) ++end;
+    // The run ends at a control or where the row does.
+    const std::size_t end = findScreenControl(text.substr(0, std::min(text.size(), i + room)), i);
     display_.hideCursor();
     display_.putCells(display_.cursorRow(), display_.cursorColumn(), text.substr(i, end - i), attribute);
     display_.setCursor(display_.cursorRow(), display_.cursorColumn() + static_cast<int>(end - i));

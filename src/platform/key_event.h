@@ -11,7 +11,6 @@ struct KeyEvent {
   std::uint8_t scanCode = 0;
 
   bool isBreak() const { return characterCode == 0 && scanCode == 0; }
-  bool isExtended() const { return characterCode == 0 && scanCode != 0; }
 
   static constexpr KeyEvent character(std::uint8_t code) { return KeyEvent{code, 0}; }
   static constexpr KeyEvent extended(std::uint8_t scan) { return KeyEvent{0, scan}; }

@@ -14,8 +14,8 @@ struct StreamWriteResult {
 };
 
 // Standard output gathers at most this many bytes before they go out. One
-// page: a larger buffer saves a few writes but touches a fresh page (a page
-// fault) for every 4 kB gathered, which costs more.
+// page: a larger buffer saves a few writes, but each further page of it
+// costs a page fault the first time it fills, which is more than they save.
 inline constexpr std::size_t standardOutputBound = 4 * 1024;
 
 // Standard input and standard output as byte streams. Output is gathered

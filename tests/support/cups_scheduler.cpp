@@ -36,9 +36,7 @@ std::string tail(const std::string& text) { return text.size() > 600 ? text.subs
 
 }  // namespace
 
-CupsScheduler::CupsScheduler() {
-  if (!start()) return;
-}
+CupsScheduler::CupsScheduler() { start(); }
 
 bool CupsScheduler::start() {
   if (::geteuid() != 0) {

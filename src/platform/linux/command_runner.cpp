@@ -232,8 +232,8 @@ CommandEnd RunningCommand::wait(Clock::time_point deadline) {
 
 CommandEnd RunningCommand::kill() {
   if (!running()) return {CommandEnd::Kind::lost, ECHILD, {}, {}};
+  // The command leads a session and so a group of its own.
   ::kill(-pid_, SIGKILL);
-  ::kill(pid_, SIGKILL);
   int status = 0;
   pid_t got;
   while ((got = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {

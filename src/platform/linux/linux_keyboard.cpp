@@ -17,12 +17,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The terminal is gone: no key can come any more, so waiting would hang
-// and polling would spin. End as a hang-up ends a terminal program, the
-// terminal given back first, also where the terminal is not our controlling
-// one or SIGHUP was not wanted.
-[[noreturn]] void endOnHangUp() { endAsHangUp(); }
-
 int pollTimeout(std::optional<milliseconds> timeout) {
   if (!timeout) return -1;
   return static_cast<int>(std::max<milliseconds::rep>(0, timeout->count()));
@@ -37,14 +31,18 @@ std::optional<KeyEvent> LinuxKeyboard::takeReadyKey() {
   if (auto key = popKey()) return key;
   readInput(milliseconds{0});
   decodePending();
-  if (keys_.empty() && inputEnded_) endOnHangUp();
+  // The terminal is gone: no key can come any more, so waiting would hang
+  // and polling would spin. End as a hang-up ends a terminal program, the
+  // terminal given back first, also where the terminal is not our
+  // controlling one or SIGHUP was not wanted.
+  if (keys_.empty() && inputEnded_) endAsHangUp();
   return popKey();
 }
 
 KeyEvent LinuxKeyboard::waitKey() {
   for (;;) {
     if (auto key = popKey()) return *key;
-    if (inputEnded_) endOnHangUp();
+    if (inputEnded_) endAsHangUp();
     readInput(pending_.empty() ? std::nullopt : std::optional(timeToDeadline()));
     decodePending();
   }

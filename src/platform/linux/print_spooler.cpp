@@ -99,10 +99,9 @@ std::optional<std::string> PrintSpooler::finish() {
 
 void PrintSpooler::abandon() {
   if (!started()) return;
-  // Killed before its input can end, so it never submits what it has.
-  ::kill(-lp_.processGroup(), SIGKILL);
-  closeJobInput();
+  // Killed before its input ends, so it never submits what it has.
   (void)lp_.kill();
+  closeJobInput();
   endJob();
 }
 

@@ -111,6 +111,10 @@ void giveTerminalBack(std::string_view sequence, bool discardTypedAhead) {
   errno = savedErrno;
 }
 
+bool wasIgnored(const struct sigaction& action) {
+  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
+}
+
 struct sigaction handlerOf(int signal) {
   struct sigaction current {};
   ::sigaction(signal, nullptr, &current);
@@ -178,7 +182,7 @@ extern "C" void onFaultSignal(int signal, siginfo_t* info, void*) {
   giveTerminalBack(terminalEmergencyGiveBackSequence, true);
   processSignals().runEndingActions();
   struct sigaction previous = saved[signal];
-  if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
+  if (wasIgnored(previous)) previous.sa_handler = SIG_DFL;
   ::sigaction(signal, &previous, nullptr);
   // A real fault happens again when the instruction is retried and reaches
   // the earlier handler with its own details; a sent signal must be raised.
@@ -304,10 +308,6 @@ void install(int signal, Role role) {
   // action from before that session.
   ::sigaction(signal, &handler, roles[signal] == Role::untouched ? &saved[signal] : nullptr);
   roles[signal] = role;
-}
-
-bool wasIgnored(const struct sigaction& action) {
-  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
 }
 
 // As install, but a signal that was ignored at start stays ignored (nohup).

@@ -20,6 +20,7 @@
 #include "platform/linux/default_destination.h"
 #include "platform/linux/linux_printer.h"
 #include "platform/linux/process_signals.h"
+#include "support/program_runner.h"
 
 namespace tavir::platform {
 namespace {
@@ -283,14 +284,6 @@ constexpr const char* numberingLp =
 
 using std::filesystem::exists;
 
-// Ended, or ended and not yet reaped by its parent.
-bool processEnded(const std::string& pid) {
-  std::ifstream stat("/proc/" + pid + "/stat");
-  std::string ignored, state;
-  if (!(stat >> ignored >> ignored >> state)) return true;
-  return state == "Z" || state == "X";
-}
-
 TEST_F(PrintSpoolerTest, EachDocumentIsAJobOfItsOwnAndACutOneIsNeverHandedOver) {
   defaultDestination();
   command("lp", numberingLp);
@@ -395,12 +388,7 @@ TEST_F(PrintSpoolerTest, TheEndingSignalActionHandsOverACompleteJobAndKillsACutO
   // lp is gone, killed while reading, though the child still holds the pipe.
   ASSERT_TRUE(waitForFile(folder_ / "lp2", milliseconds(20000)));
   const std::string lp = file("lp2").substr(0, file("lp2").find('\n'));
-  bool ended = false;
-  for (int i = 0; i < 2000 && !ended; ++i) {
-    ended = processEnded(lp);
-    if (!ended) ::usleep(10000);
-  }
-  EXPECT_TRUE(ended) << "lp " << lp << " still runs";
+  EXPECT_TRUE(tavir::testing::waitForProcessEnd(lp, milliseconds(20000))) << "lp " << lp << " still runs";
   EXPECT_FALSE(exists(folder_ / "done2"));
 }
 

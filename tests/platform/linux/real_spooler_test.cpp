@@ -116,13 +116,7 @@ class SpooledRun {
     return status;
   }
   // The process state letter of /proc/PID/stat ('T' when stopped).
-  char state() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string pid, name;
-    char letter = '?';
-    stat >> pid >> name >> letter;
-    return letter;
-  }
+  char state() const { return tavir::testing::processState(std::to_string(pid_)); }
 
  private:
   std::string out_;
