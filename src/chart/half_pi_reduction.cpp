@@ -1,5 +1,8 @@
 #include "chart/half_pi_reduction.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tavir::chart {
 namespace {
 
@@ -25,7 +28,8 @@ bool inMediumRange(Wide x) {
 
 int reduceByHalfPi(Wide x, Wide* y) {
   const Wide magnitude = x < 0 ? -x : x;
-  const Wide n = (magnitude * twoOverPi + roundingShifter) - roundingShifter;
+  const Wide shifted = magnitude * twoOverPi + roundingShifter;
+  const Wide n = shifted - roundingShifter;
 
   // Exact: n * first has at most 63 bits, and the difference (below 1 in
   // size, on the grid of 2^-64) has at most 64.
@@ -40,7 +44,12 @@ int reduceByHalfPi(Wide x, Wide* y) {
 
   const Wide reduced = high + low;
   const Wide rest = (high - reduced) + low;
-  const int quadrant = static_cast<int>(n) & 7;
+  // n is the low end of the shifted sum's significand (its unit is 1), read
+  // from memory: a conversion to int would switch the x87 rounding mode
+  // twice, which here cost as much as all of the arithmetic above.
+  std::uint64_t significand;
+  std::memcpy(&significand, &shifted, sizeof significand);
+  const int quadrant = static_cast<int>(significand & 7);
   if (x < 0) {
     y[0] = -reduced;
     y[1] = -rest;
