@@ -85,8 +85,20 @@ set_target_properties(reduction_proof PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAK
   LINK_OPTIONS "-static;${TAVIR_REDUCTION_WRAP}")
 tavir_check_reduction_wrap(reduction_proof)
 
+# Every float cosine of the arc through the elevation steps, against the
+# bound the chart uses to pass over satellites below the horizon. Linked as
+# the program is, with the reduction wrapped.
+add_executable(visibility_proof ${CMAKE_SOURCE_DIR}/tools/visibility_proof.cpp
+  ${CMAKE_SOURCE_DIR}/src/chart/look_angles.cpp ${CMAKE_SOURCE_DIR}/src/chart/half_pi_reduction.cpp
+  ${CMAKE_SOURCE_DIR}/src/chart/libm_reduction_wrap.cpp)
+target_include_directories(visibility_proof PRIVATE ${CMAKE_SOURCE_DIR}/src)
+set_target_properties(visibility_proof PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMPILE_OPTIONS "${TAVIR_PLAIN_COMPILE_OPTIONS}"
+  LINK_OPTIONS "-static;${TAVIR_REDUCTION_WRAP}")
+tavir_check_reduction_wrap(visibility_proof)
+
 if(TARGET tavir_tests)
-  add_dependencies(tavir_tests reduction_proof)
+  add_dependencies(tavir_tests reduction_proof visibility_proof)
 endif()
 
 # Every finite float through both routes of a numeric field (minutes).

@@ -138,7 +138,7 @@ void produceChart(console::Console& con, const RunState& state) {
   table.rewind();
   for (SatelliteEntry satellite = table.next(); !isEndMarker(satellite); satellite = table.next()) {
     const LookAngles angles =
-        computeLookAngles(latitude, here.longitudeDegrees, here.magneticDeviation, satellite.orbitPosition);
+        computeShownLookAngles(latitude, here.longitudeDegrees, here.magneticDeviation, satellite.orbitPosition);
     printScreenRow(con, satellite, angles);
     if (printed) printPrinterRow(con, satellite, angles);
   }

@@ -68,19 +68,30 @@ LookAngles computeLookAngles(float latitudeRadians, float longitudeDegrees, floa
   return computeLookAngles(latitudeTerms(latitudeRadians), longitudeDegrees, magneticDeviation, orbitPosition);
 }
 
-LookAngles computeLookAngles(const LatitudeTerms& terms, float longitudeDegrees, float magneticDeviation,
-                             float orbitPosition) {
-  // Each line computes in extended precision and keeps its result as a float;
-  // the charts are defined by exactly these roundings.
-
-  const float positionDifference = stored(static_cast<Wide>(longitudeDegrees) - orbitPosition);
-  const float differenceRadians = stored(static_cast<Wide>(positionDifference) * degreesToRadians);
-  const float cosineOfArc = stored(cosl(static_cast<Wide>(differenceRadians)) * terms.cosine);
+Elevation elevationAt(float cosineOfArc) {
   const float centralAngle = stored(arcCosineRightAngle - arcSineThroughArcTangent(cosineOfArc));
-
   const Wide fromRightAngle = static_cast<Wide>(elevationRightAngle) - centralAngle;
   const float elevationRatio = stored((sinl(fromRightAngle) - earthToOrbitRadius) / cosl(fromRightAngle));
   const float elevationRadians = stored(atanl(static_cast<Wide>(elevationRatio)));
+  return Elevation{centralAngle, stored(static_cast<Wide>(elevationRadians) * radiansToDegrees)};
+}
+
+namespace {
+
+// The first steps, which every satellite needs.
+struct Arc {
+  float positionDifference;
+  float cosineOfArc;
+};
+
+Arc arcTo(const LatitudeTerms& terms, float longitudeDegrees, float orbitPosition) {
+  const float positionDifference = stored(static_cast<Wide>(longitudeDegrees) - orbitPosition);
+  const float differenceRadians = stored(static_cast<Wide>(positionDifference) * degreesToRadians);
+  return Arc{positionDifference, stored(cosl(static_cast<Wide>(differenceRadians)) * terms.cosine)};
+}
+
+LookAngles lookAnglesOver(const LatitudeTerms& terms, const Arc& arc, float magneticDeviation) {
+  const auto [centralAngle, elevation] = elevationAt(arc.cosineOfArc);
 
   // Only the equator (tan 0) over a zero tangent of the arc gives 0/0; the
   // azimuth is then taken as if the ratio were 0. A quotient that overflows
@@ -90,19 +101,36 @@ LookAngles computeLookAngles(const LatitudeTerms& terms, float longitudeDegrees,
   const float azimuthCosine =
       (latitudeTangent == 0 && arcTangent == 0) ? 0.0f : stored(-(latitudeTangent / arcTangent));
 
-  const float elevation = stored(static_cast<Wide>(elevationRadians) * radiansToDegrees);
   const float azimuthRadians = stored(arcCosineRightAngle - arcSineThroughArcTangent(azimuthCosine));
   float trueAzimuth = stored(static_cast<Wide>(azimuthRadians) * radiansToDegrees);
 
   // The side is judged on the circle, not on the raw difference: a station at
   // 0.1 and a satellite at 350 are 10.1 degrees apart, the satellite to the
   // east. Everything else uses the difference as it stands.
-  if (sideOfMeridian(positionDifference) < 0) {
+  if (sideOfMeridian(arc.positionDifference) < 0) {
     trueAzimuth = stored(static_cast<Wide>(fullCircleDegrees) - trueAzimuth);
   }
   const float magneticAzimuth = stored(static_cast<Wide>(trueAzimuth) - magneticDeviation);
 
-  return LookAngles{positionDifference, centralAngle, elevation, trueAzimuth, magneticAzimuth, elevation > 0};
+  return LookAngles{arc.positionDifference, centralAngle, elevation, trueAzimuth, magneticAzimuth, elevation > 0};
+}
+
+}  // namespace
+
+LookAngles computeLookAngles(const LatitudeTerms& terms, float longitudeDegrees, float magneticDeviation,
+                             float orbitPosition) {
+  // Each step computes in extended precision and keeps its result as a float;
+  // the charts are defined by exactly these roundings.
+  return lookAnglesOver(terms, arcTo(terms, longitudeDegrees, orbitPosition), magneticDeviation);
+}
+
+LookAngles computeShownLookAngles(const LatitudeTerms& terms, float longitudeDegrees, float magneticDeviation,
+                                  float orbitPosition) {
+  const Arc arc = arcTo(terms, longitudeDegrees, orbitPosition);
+  if (belowHorizonAt(arc.cosineOfArc)) {
+    return LookAngles{arc.positionDifference, 0, 0, 0, 0, false};
+  }
+  return lookAnglesOver(terms, arc, magneticDeviation);
 }
 
 }  // namespace tavir::chart

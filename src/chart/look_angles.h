@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bit>
+
 namespace tavir::chart {
 
 // Where the dish must point for one satellite. Angles in degrees unless noted.
@@ -31,5 +33,30 @@ LookAngles computeLookAngles(float latitudeRadians, float longitudeDegrees, floa
 // The same, with the latitude's terms from latitudeTerms(latitudeRadians).
 LookAngles computeLookAngles(const LatitudeTerms& terms, float longitudeDegrees, float magneticDeviation,
                              float orbitPosition);
+
+// What the chart shows: the same for a satellite above the horizon; for one
+// below it only positionDifference and visible, the other fields 0, since
+// nothing else of it is shown.
+LookAngles computeShownLookAngles(const LatitudeTerms& terms, float longitudeDegrees, float magneticDeviation,
+                                  float orbitPosition);
+
+// The steps from the cosine of the arc to the elevation in degrees, as
+// computeLookAngles takes them.
+struct Elevation {
+  float centralAngle;  // radians
+  float degrees;
+};
+Elevation elevationAt(float cosineOfArc);
+
+// Whether a cosine of the arc leaves the satellite below the horizon, known
+// before the steps that follow it: for every float c, exactly when
+// elevationAt(c).degrees is not above 0 (tools/visibility_proof.cpp goes
+// through all of them). The steps put a cosine of -1 or less, which only the
+// equator can give with the satellite on the far side, above the horizon,
+// and a NaN too; so does this.
+inline constexpr float lowestVisibleArcCosine = std::bit_cast<float>(0x3E1B2F04u);  // 0.1515
+inline bool belowHorizonAt(float cosineOfArc) {
+  return cosineOfArc > -1.0f && cosineOfArc < lowestVisibleArcCosine;
+}
 
 }  // namespace tavir::chart

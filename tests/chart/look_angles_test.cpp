@@ -5,8 +5,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
 #include <random>
+#include <string>
 
 #include "chart/angle_constants.h"
 #include "chart/satellite_table.h"
@@ -207,6 +209,72 @@ TEST(LookAngles, EveryFiniteInputGivesFiniteResults) {
       ASSERT_EQ(angles.visible, angles.elevation > 0);
     }
   }
+}
+
+// The chart's own form leaves out only what a satellite below the horizon
+// doesn't show: over the whole table, from stations all over the northern
+// half and beyond, what it works out is the full computation's.
+TEST(LookAngles, TheShownFormIsTheFullOneWhereItShows) {
+  SatelliteTable table;
+  int hidden = 0, shown = 0;
+  for (float latitude = -90; latitude <= 90; latitude += 2.5f) {
+    for (float longitude = -370; longitude <= 370; longitude += 3.7f) {
+      const LatitudeTerms terms = latitudeTerms(toLatitudeRadians(latitude));
+      table.rewind();
+      for (SatelliteEntry row = table.next(); !isEndMarker(row); row = table.next()) {
+        const LookAngles full = computeLookAngles(terms, longitude, 9.0f, row.orbitPosition);
+        const LookAngles part = computeShownLookAngles(terms, longitude, 9.0f, row.orbitPosition);
+        ASSERT_EQ(part.visible, full.visible) << latitude << " " << longitude << " " << row.orbitPosition;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(part.positionDifference),
+                  std::bit_cast<std::uint32_t>(full.positionDifference));
+        if (!full.visible) {
+          ++hidden;
+          continue;
+        }
+        ++shown;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(part.centralAngle), std::bit_cast<std::uint32_t>(full.centralAngle));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(part.elevation), std::bit_cast<std::uint32_t>(full.elevation));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(part.trueAzimuth), std::bit_cast<std::uint32_t>(full.trueAzimuth));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(part.magneticAzimuth),
+                  std::bit_cast<std::uint32_t>(full.magneticAzimuth));
+      }
+    }
+  }
+  EXPECT_GT(hidden, 1000);
+  EXPECT_GT(shown, 1000);
+}
+
+// At the equator a satellite straight through the earth has a cosine of the
+// arc of -1, and the steps put it above the horizon; the shown form keeps that.
+TEST(LookAngles, TheFarSideAtTheEquatorKeepsItsElevation) {
+  const LatitudeTerms equator = latitudeTerms(0.0f);
+  const float longitude = 181.03f;  // 180.03 from the satellite at 1.0
+  const LookAngles full = computeLookAngles(equator, longitude, 0.0f, 1.0f);
+  const LookAngles part = computeShownLookAngles(equator, longitude, 0.0f, 1.0f);
+  ASSERT_TRUE(full.visible);
+  EXPECT_TRUE(part.visible);
+  EXPECT_EQ(part.elevation, full.elevation);
+  EXPECT_TRUE(belowHorizonAt(-0x1.fffffep-1f));
+  EXPECT_FALSE(belowHorizonAt(-1.0f));
+  EXPECT_FALSE(belowHorizonAt(std::nanf("")));
+  EXPECT_TRUE(belowHorizonAt(std::nextafter(lowestVisibleArcCosine, 0.0f)));
+  EXPECT_FALSE(belowHorizonAt(lowestVisibleArcCosine));
+}
+
+// The proof program on a sample, the same every run: the shortcut decides
+// every cosine as the full steps do.
+TEST(LookAngles, SampledVisibilityProofFindsNoDifference) {
+  const std::string command = std::string(TAVIR_BUILD_DIR) + "/visibility_proof --sample 1000000 14";
+  // NOLINTNEXTLINE(cert-env33-c): the command is the build's own proof program, read as it runs
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char chunk[256];
+  while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
+  const int status = ::pclose(pipe);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("cosines 5194304, visible "), std::string::npos) << output;
+  EXPECT_NE(output.find("least visible 0x1.365e08p-3 (0x3E1B2F04), differences 0"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+// Proves the chart's shortcut for satellites below the horizon
+// (computeShownLookAngles in src/chart/look_angles): that belowHorizonAt(c)
+// holds exactly where the elevation the look angles work out from the cosine
+// of the arc c is not above 0.
+//
+//   visibility_proof                   every float bit pattern (about a minute)
+//   visibility_proof --sample N SEED   N floats drawn at random, and every
+//                                      float within 2^20 steps of each bound
+//
+// Every pattern is taken, NaNs and infinities too: the cosine is a float,
+// whatever the station and the satellite. Prints the least positive visible
+// cosine, the counts and the time; exits 1 if any cosine is decided otherwise.
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chart/look_angles.h"
+
+namespace {
+
+using tavir::chart::belowHorizonAt;
+using tavir::chart::elevationAt;
+using tavir::chart::lowestVisibleArcCosine;
+
+struct Counts {
+  std::uint64_t cosines = 0;
+  std::uint64_t visible = 0;
+  std::uint64_t differences = 0;
+  // The least positive visible cosine seen, for the report (+infinity if none).
+  float leastVisible = std::numeric_limits<float>::infinity();
+
+  void add(const Counts& o) {
+    cosines += o.cosines;
+    visible += o.visible;
+    differences += o.differences;
+    leastVisible = std::min(leastVisible, o.leastVisible);
+  }
+};
+
+void check(std::uint32_t bits, Counts& counts) {
+  const float cosine = std::bit_cast<float>(bits);
+  ++counts.cosines;
+  const bool visible = elevationAt(cosine).degrees > 0;
+  if (visible) {
+    ++counts.visible;
+    if (cosine > 0) counts.leastVisible = std::min(counts.leastVisible, cosine);
+  }
+  if (visible == belowHorizonAt(cosine)) {
+    if (++counts.differences <= 20) {
+      std::printf("decided otherwise at %a (0x%08X): elevation %s 0\n", static_cast<double>(cosine), bits,
+                  visible ? ">" : "<=");
+    }
+  }
+}
+
+Counts exhaustive(unsigned threads) {
+  constexpr std::uint64_t chunk = 1u << 22;
+  constexpr std::uint64_t patterns = 1ull << 32;
+  std::atomic<std::uint64_t> next{0};
+  std::vector<Counts> perThread(threads);
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      for (std::uint64_t first = next.fetch_add(chunk); first < patterns; first = next.fetch_add(chunk)) {
+        for (std::uint64_t u = first; u < first + chunk; ++u) check(static_cast<std::uint32_t>(u), perThread[t]);
+      }
+    });
+  }
+  for (std::thread& w : workers) w.join();
+  Counts total;
+  for (const Counts& c : perThread) total.add(c);
+  return total;
+}
+
+Counts sample(std::uint64_t count, std::uint64_t seed) {
+  Counts counts;
+  std::mt19937_64 random(seed);
+  std::uniform_int_distribution<std::uint32_t> anyBits;
+  for (std::uint64_t i = 0; i < count; ++i) check(anyBits(random), counts);
+  // Around the bounds, where a wrong one would show first.
+  for (const float bound : {lowestVisibleArcCosine, -1.0f}) {
+    const std::int64_t bits = std::bit_cast<std::uint32_t>(bound);
+    for (std::int64_t u = bits - (1 << 20); u < bits + (1 << 20); ++u) check(static_cast<std::uint32_t>(u), counts);
+  }
+  return counts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto start = std::chrono::steady_clock::now();
+  Counts counts;
+  if (argc == 4 && std::string(argv[1]) == "--sample") {
+    counts = sample(std::strtoull(argv[2], nullptr, 10), std::strtoull(argv[3], nullptr, 10));
+  } else if (argc == 1) {
+    counts = exhaustive(std::max(1u, std::thread::hardware_concurrency()));
+  } else {
+    std::fprintf(stderr, "usage: visibility_proof [--sample COUNT SEED]\n");
+    return 2;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("cosines %llu, visible %llu, least visible %a (0x%08X), differences %llu, %.1f s\n",
+              static_cast<unsigned long long>(counts.cosines), static_cast<unsigned long long>(counts.visible),
+              static_cast<double>(counts.leastVisible), std::bit_cast<std::uint32_t>(counts.leastVisible),
+              static_cast<unsigned long long>(counts.differences), seconds);
+  return counts.differences == 0 ? 0 : 1;
+}
