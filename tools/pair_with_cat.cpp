@@ -12,11 +12,14 @@
 // draws nowhere). Each pair's cost is wall-clock time from fork to the end
 // of wait; the figure is the median of the pairs' ratios. The median ratio of
 // the children's CPU time (user and system) is printed beside it. Files go to
-// WORK_DIRECTORY, else $TMPDIR, else /tmp. The largest peak resident set of
-// the program's runs and of cat's is printed last; both include the
-// anonymous pages a child holds as a copy of this process until its exec
-// (more with more charts), so cat's figure shows how much that is.
+// WORK_DIRECTORY, else $TMPDIR, else /tmp. The peak resident set of the
+// program and of cat is printed last, from three more runs of each outside
+// the timed pairs: each is traced and stopped as it exits, and its peak read
+// from /proc (VmHWM), which counts the pages of its own image alone. (The
+// rusage peak would also count the pages the child held as a copy of this
+// process until its exec.)
 #include <fcntl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,15 +77,15 @@ struct Timed {
   double seconds;     // wall clock, fork to wait
   double cpuSeconds;  // user and system time of the child
   int status;
-  long peakKilobytes;  // the child's peak resident set
 };
 
-// Runs `program` with stdin from `input` and stdout (and stderr) to `output`.
-Timed runRedirected(const char* program, const std::string& input, const std::string& output) {
-  const auto start = std::chrono::steady_clock::now();
+// Starts `program` with stdin from `input` and stdout (and stderr) to
+// `output`; traced, it stops at its exec.
+pid_t start(const char* program, const std::string& input, const std::string& output, bool traced) {
   const pid_t child = ::fork();
   if (child < 0) fail(std::string("fork: ") + std::strerror(errno));
   if (child == 0) {
+    if (traced && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(125);
     const int in = ::open(input.c_str(), O_RDONLY);
     const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int none = ::open("/dev/null", O_WRONLY);
@@ -96,6 +99,12 @@ Timed runRedirected(const char* program, const std::string& input, const std::st
     ::execvp(program, argv);
     ::_exit(127);
   }
+  return child;
+}
+
+Timed runRedirected(const char* program, const std::string& input, const std::string& output) {
+  const auto begun = std::chrono::steady_clock::now();
+  const pid_t child = start(program, input, output, false);
   int status = 0;
   rusage usage{};
   while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
@@ -104,8 +113,33 @@ Timed runRedirected(const char* program, const std::string& input, const std::st
   const auto seconds = [](const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
   };
-  return {std::chrono::duration<double>(end - start).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
-          WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+  return {std::chrono::duration<double>(end - begun).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
+          WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The peak resident set of `program`'s own image in kB: it runs traced, is
+// stopped on its way out, before its memory goes, and /proc gives its VmHWM.
+long imagePeakKilobytes(const char* program, const std::string& input, const std::string& output) {
+  const pid_t child = start(program, input, output, true);
+  int status = 0;
+  long peak = -1;
+  if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) fail("the traced run did not stop at its exec");
+  ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACEEXIT);
+  ::ptrace(PTRACE_CONT, child, nullptr, nullptr);
+  while (::waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+    int signal = 0;
+    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      std::ifstream file("/proc/" + std::to_string(child) + "/status");
+      for (std::string line; std::getline(file, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::strtol(line.c_str() + 6, nullptr, 10);
+      }
+    } else {
+      signal = WSTOPSIG(status);  // any other stop passes its signal on
+    }
+    ::ptrace(PTRACE_CONT, child, nullptr, signal);
+  }
+  if (peak < 0) fail("no peak resident set could be read for " + std::string(program));
+  return peak;
 }
 
 double median(std::vector<double> values) {
@@ -152,9 +186,11 @@ int main(int argc, char** argv) {
     ratios.push_back(t.seconds / c.seconds);
     if (c.cpuSeconds > 0) cpuRatios.push_back(t.cpuSeconds / c.cpuSeconds);
     tavirTimes.push_back(t.seconds);
-    peakKilobytes = std::max(peakKilobytes, t.peakKilobytes);
-    catPeakKilobytes = std::max(catPeakKilobytes, c.peakKilobytes);
     catTimes.push_back(c.seconds);
+  }
+  for (int i = 0; i < 3; ++i) {
+    peakKilobytes = std::max(peakKilobytes, imagePeakKilobytes(tavir, script, tavirOut));
+    catPeakKilobytes = std::max(catPeakKilobytes, imagePeakKilobytes("cat", expected, catOut));
   }
   if (readFile(tavirOut) != output) fail("the program's output changed between runs");
   for (const std::string& path : {script, expected, tavirOut, catOut}) std::remove(path.c_str());
