@@ -55,8 +55,6 @@ Elevation elevationAt(float cosineOfArc);
 // equator can give with the satellite on the far side, above the horizon,
 // and a NaN too; so does this.
 inline constexpr float lowestVisibleArcCosine = std::bit_cast<float>(0x3E1B2F04u);  // 0.1515
-inline bool belowHorizonAt(float cosineOfArc) {
-  return cosineOfArc > -1.0f && cosineOfArc < lowestVisibleArcCosine;
-}
+inline bool belowHorizonAt(float cosineOfArc) { return cosineOfArc > -1.0f && cosineOfArc < lowestVisibleArcCosine; }
 
 }  // namespace tavir::chart
