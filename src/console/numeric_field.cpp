@@ -132,30 +132,33 @@ std::optional<std::string> formatNumericFieldByIntegers(float value, const Numer
   const int excess = integerDigits + signWidth - field.left;
   if (excess > maxFullExcess) return std::nullopt;
 
-  std::string text;
+  // Built in place: at most 24 positions of field, a "%", a sign, 20 digits,
+  // the point and 7 decimals.
+  char text[64];
+  std::size_t length = 0;
   if (excess <= 0) {
     const bool leadingZero = integerDigits == 0 && excess < 0;
-    text.append(static_cast<std::size_t>(-excess - (leadingZero ? 1 : 0)), ' ');
-    if (negative) text += '-';
-    if (leadingZero) text += '0';
+    const auto blanks = static_cast<std::size_t>(-excess - (leadingZero ? 1 : 0));
+    std::fill_n(text, blanks, ' ');
+    length = blanks;
+    if (negative) text[length++] = '-';
+    if (leadingZero) text[length++] = '0';
   } else {
-    text += '%';
-    if (negative) text += '-';
+    text[length++] = '%';
+    if (negative) text[length++] = '-';
   }
-  char digits[20];
-  int count = 0;
-  for (std::uint64_t n = integerPart; n != 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
-  while (count > 0) text += digits[--count];
+  length += static_cast<std::size_t>(integerDigits);
+  std::size_t place = length;
+  for (std::uint64_t n = integerPart; n != 0; n /= 10) text[--place] = static_cast<char>('0' + n % 10);
   if (field.hasPoint) {
-    text += '.';
+    text[length++] = '.';
     std::uint64_t fraction = shown % unit;
-    for (int place = 0; place < decimals; ++place) digits[place] = '0';
-    for (int place = decimals - 1; place >= 0; --place, fraction /= 10) {
-      digits[place] = static_cast<char>('0' + fraction % 10);
+    for (int i = decimals - 1; i >= 0; --i, fraction /= 10) {
+      text[length + static_cast<std::size_t>(i)] = static_cast<char>('0' + fraction % 10);
     }
-    text.append(digits, static_cast<std::size_t>(decimals));
+    length += static_cast<std::size_t>(decimals);
   }
-  return text;
+  return std::string(text, length);
 }
 
 std::string formatNumericFieldByDecimalDigits(float value, const NumericField& field) {

@@ -1,5 +1,6 @@
 #include "console/output_statement.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -18,11 +19,16 @@ void finishItem(Console& console, ItemEnding ending) {
   }
 }
 
+// Writes a template's literal text, if there is any.
+void writeLiteral(Console& console, std::string_view literal) {
+  if (!literal.empty()) channelOf(console).writeRun(literal);
+}
+
 // Writes the template's literal text up to its next field.
 TemplateScan advanceTemplate(Console& console, NumericTemplate& active) {
   std::string literal;
   const TemplateScan scan = scanToField(active, literal);
-  channelOf(console).writeRun(literal);
+  writeLiteral(console, literal);
   return scan;
 }
 
@@ -64,7 +70,7 @@ void printNumber(Console& console, float value, ItemEnding ending, std::source_l
   channel.writeRun(formatNumericField(value, *active->pending));
   std::string literal;
   const TemplateScan next = scanAfterField(*active, literal);
-  channel.writeRun(literal);
+  writeLiteral(console, literal);
   if (next == TemplateScan::fieldTooWide) reportFatalError(console, ErrorNumber::illegalFunctionCall, site);
   finishItem(console, ending);
 }
@@ -81,7 +87,13 @@ void tabToColumn(Console& console, std::int16_t n, std::source_location site) {
     channel.newLine();
     column = 1;
   }
-  channel.writeRun(std::string(static_cast<std::size_t>(target - column), ' '));
+  // Blanks from a constant, a stretch at a time: no string is built for them.
+  static constexpr std::string_view blanks = "                                                                ";
+  for (auto count = static_cast<std::size_t>(target - column); count > 0;) {
+    const std::size_t stretch = std::min(count, blanks.size());
+    channel.writeRun(blanks.substr(0, stretch));
+    count -= stretch;
+  }
 }
 
 void setTemplate(Console& console, std::string_view templateText, std::source_location site) {
