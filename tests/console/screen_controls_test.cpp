@@ -42,6 +42,24 @@ TEST(ScreenControls, EveryByteAtEveryPlace) {
   }
 }
 
+// The scan stops at the text's end even where controls follow it in memory
+// (after one byte that is none), whatever bytes below 32 come last and
+// wherever it starts.
+TEST(ScreenControls, NothingPastTheEndIsSeen) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (const char last : {'\x06', '\x08', '\x1B', 'a', '\0'}) {
+      std::string memory(length, 'x');
+      if (length > 0) memory[length - 1] = last;
+      if (length > 1) memory[length / 2] = '\x01';
+      memory += 'y' + std::string(15, '\n');
+      const std::string_view text(memory.data(), length);
+      for (std::size_t from = 0; from <= length; ++from) {
+        ASSERT_EQ(findScreenControl(text, from), length) << "length " << length << " from " << from;
+      }
+    }
+  }
+}
+
 TEST(ScreenControls, RandomTextAgreesWithTheByteScan) {
   std::mt19937 random(14);
   std::uniform_int_distribution<int> byte(0, 255), length(0, 64);
