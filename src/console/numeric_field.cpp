@@ -68,16 +68,18 @@ int decimalLength(std::uint64_t n) {
 
 int NumericField::width() const { return left + (hasPoint ? 1 : 0) + decimals; }
 
-std::string formatNumericField(float value, const NumericField& field) {
-  if (std::optional<std::string> text = formatNumericFieldByIntegers(value, field)) return std::move(*text);
-  return formatNumericFieldByDecimalDigits(value, field);
-}
+namespace {
+
+// At most 24 positions of field, a "%", a sign, 20 digits, the point and 7
+// decimals.
+using FieldText = std::array<char, 64>;
 
 // The same rounding as the digit route, in one step: the value rounded to 16
 // significant digits and then to the field's decimals, both half away from
 // zero, is the value rounded to the decimals once with the half-way point
-// moved down by half a unit of the 16th digit.
-std::optional<std::string> formatNumericFieldByIntegers(float value, const NumericField& field) {
+// moved down by half a unit of the 16th digit. Writes the field into `text`
+// and gives its length, or nothing where the route doesn't apply.
+std::optional<std::size_t> byIntegers(float value, const NumericField& field, FieldText& text) {
   const int decimals = field.decimals;
   if (decimals > mostIntegerRouteDecimals || (!field.hasPoint && decimals != 0)) return std::nullopt;
 
@@ -132,14 +134,11 @@ std::optional<std::string> formatNumericFieldByIntegers(float value, const Numer
   const int excess = integerDigits + signWidth - field.left;
   if (excess > maxFullExcess) return std::nullopt;
 
-  // Built in place: at most 24 positions of field, a "%", a sign, 20 digits,
-  // the point and 7 decimals.
-  char text[64];
   std::size_t length = 0;
   if (excess <= 0) {
     const bool leadingZero = integerDigits == 0 && excess < 0;
     const auto blanks = static_cast<std::size_t>(-excess - (leadingZero ? 1 : 0));
-    std::fill_n(text, blanks, ' ');
+    std::fill_n(text.begin(), blanks, ' ');
     length = blanks;
     if (negative) text[length++] = '-';
     if (leadingZero) text[length++] = '0';
@@ -158,7 +157,23 @@ std::optional<std::string> formatNumericFieldByIntegers(float value, const Numer
     }
     length += static_cast<std::size_t>(decimals);
   }
-  return std::string(text, length);
+  return length;
+}
+
+}  // namespace
+
+std::string formatNumericField(float value, const NumericField& field) {
+  FieldText text;
+  if (const std::optional<std::size_t> length = byIntegers(value, field, text))
+    return std::string(text.data(), *length);
+  return formatNumericFieldByDecimalDigits(value, field);
+}
+
+std::optional<std::string> formatNumericFieldByIntegers(float value, const NumericField& field) {
+  FieldText text;
+  if (const std::optional<std::size_t> length = byIntegers(value, field, text))
+    return std::string(text.data(), *length);
+  return std::nullopt;
 }
 
 std::string formatNumericFieldByDecimalDigits(float value, const NumericField& field) {

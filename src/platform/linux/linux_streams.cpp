@@ -4,11 +4,40 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/linux/fd_io.h"
 
 namespace tavir::platform {
+namespace {
+
+// Most pieces of output are a few bytes: these take two moves that may
+// overlap, rather than a call of the library's copy.
+void copyInto(char* to, std::string_view bytes) {
+  const char* from = bytes.data();
+  const std::size_t n = bytes.size();
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
+}  // namespace
+
 LinuxStreams::LinuxStreams(int inputFd, int outputFd)
     : inputFd_(inputFd),
       outputFd_(outputFd),
@@ -50,7 +79,7 @@ StreamWriteResult LinuxStreams::writeBytes(std::string_view bytes) {
     const StreamWriteResult direct{writeAll(outputFd_, bytes)};
     return result.ok() ? direct : result;
   }
-  std::memcpy(gathered_.data() + length, bytes.data(), bytes.size());
+  copyInto(gathered_.data() + length, bytes);
   length_.store(length + bytes.size(), std::memory_order_release);
   return result;
 }

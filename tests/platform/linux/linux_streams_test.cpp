@@ -122,6 +122,23 @@ TEST(LinuxStreams, GathersOutputUntilTheFlushAndTellsTheError) {
   ::sigaction(SIGPIPE, &previous, nullptr);
 }
 
+// Pieces of every length up to well past the short ones, each of distinct
+// bytes, come out whole and in order.
+TEST(LinuxStreams, PiecesOfEveryLengthComeOutAsGiven) {
+  Pipe pipe;
+  ::fcntl(pipe.writer(), F_SETPIPE_SZ, 1 << 20);
+  LinuxStreams streams(-1, pipe.writer());
+  std::string expected;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string piece(length, ' ');
+    for (std::size_t i = 0; i < length; ++i) piece[i] = static_cast<char>('A' + (length + i) % 58);
+    EXPECT_TRUE(streams.writeBytes(piece).ok());
+    expected += piece;
+  }
+  EXPECT_TRUE(streams.flushOutput().ok());
+  EXPECT_EQ(readAvailable(pipe.reader()), expected);
+}
+
 TEST(LinuxStreams, BytesThatWouldPassTheBoundSendWhatWasGatheredFirst) {
   Pipe pipe;
   ::fcntl(pipe.writer(), F_SETPIPE_SZ, 1 << 20);
