@@ -217,8 +217,10 @@ TEST(LookAngles, EveryFiniteInputGivesFiniteResults) {
 TEST(LookAngles, TheShownFormIsTheFullOneWhereItShows) {
   SatelliteTable table;
   int hidden = 0, shown = 0;
-  for (float latitude = -90; latitude <= 90; latitude += 2.5f) {
-    for (float longitude = -370; longitude <= 370; longitude += 3.7f) {
+  for (int latitudeStep = 0; latitudeStep <= 72; ++latitudeStep) {
+    const float latitude = -90.0f + 2.5f * static_cast<float>(latitudeStep);
+    for (int longitudeStep = 0; longitudeStep <= 200; ++longitudeStep) {
+      const float longitude = -370.0f + 3.7f * static_cast<float>(longitudeStep);
       const LatitudeTerms terms = latitudeTerms(toLatitudeRadians(latitude));
       table.rewind();
       for (SatelliteEntry row = table.next(); !isEndMarker(row); row = table.next()) {
