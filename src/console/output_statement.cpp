@@ -47,7 +47,7 @@ void printText(Console& console, std::string_view text, ItemEnding ending, std::
   const auto length = static_cast<int>(text.size());
   const int column = channel.currentColumn();
   if (length > channel.lineWidth() - column + 1 && column > 1) channel.newLine();
-  channel.writeRun(text);
+  if (!text.empty()) channel.writeRun(text);
   finishItem(console, ending);
 }
 
