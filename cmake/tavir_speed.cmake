@@ -47,7 +47,8 @@ if(NOT TAVIR_SANITIZE)
   # the padding that puts __kernel_cosl (and __kernel_sinl, 512 bytes before
   # it) at the offset measured best; a check after the link fails the build
   # if it lands elsewhere.
-  set(TAVIR_KERNEL_OFFSET 96)
+  set(TAVIR_KERNEL_OFFSET 96 CACHE STRING
+    "Where __kernel_cosl is placed past a 128-byte boundary (a multiple of 16; tools/layout_spread.sh tries them all)")
   add_executable(tavir_unplaced ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
   target_link_libraries(tavir_unplaced PRIVATE tavir_core)
   target_link_options(tavir_unplaced PRIVATE -static)
