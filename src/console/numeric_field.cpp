@@ -160,19 +160,25 @@ std::optional<std::size_t> byIntegers(float value, const NumericField& field, Fi
   return length;
 }
 
+// The field's text as a string, taken a byte at a time: the bytes were just
+// stored one by one, and a wider load of them would wait for the stores.
+std::string asString(const FieldText& text, std::size_t length) {
+  std::string result(length, ' ');
+  for (std::size_t i = 0; i < length; ++i) result[i] = text[i];
+  return result;
+}
+
 }  // namespace
 
 std::string formatNumericField(float value, const NumericField& field) {
   FieldText text;
-  if (const std::optional<std::size_t> length = byIntegers(value, field, text))
-    return std::string(text.data(), *length);
+  if (const std::optional<std::size_t> length = byIntegers(value, field, text)) return asString(text, *length);
   return formatNumericFieldByDecimalDigits(value, field);
 }
 
 std::optional<std::string> formatNumericFieldByIntegers(float value, const NumericField& field) {
   FieldText text;
-  if (const std::optional<std::size_t> length = byIntegers(value, field, text))
-    return std::string(text.data(), *length);
+  if (const std::optional<std::size_t> length = byIntegers(value, field, text)) return asString(text, *length);
   return std::nullopt;
 }
 

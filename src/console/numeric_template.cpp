@@ -48,11 +48,7 @@ TemplateScan scanFromPosition(NumericTemplate& t, std::string& literal) {
 
 }  // namespace
 
-NumericTemplate makeNumericTemplate(std::string_view text) {
-  NumericTemplate t;
-  t.text = std::string(text);
-  return t;
-}
+NumericTemplate makeNumericTemplate(std::string_view text) { return NumericTemplate(text); }
 
 TemplateScan scanToField(NumericTemplate& t, std::string& literal) {
   if (t.pending) return TemplateScan::fieldPending;

@@ -11,13 +11,17 @@ namespace tavir::console {
 
 // The active template of an output statement and how far its values have used it.
 struct NumericTemplate {
+  NumericTemplate() = default;
+  // A fresh template: nothing scanned, nothing pending.
+  explicit NumericTemplate(std::string_view templateText) : text(templateText) {}
+
   std::string text;
   std::size_t position = 0;             // next character to scan
   std::optional<NumericField> pending;  // found by the last scan, not yet used
   bool fieldSeenInPass = false;         // a field was used since scanning restarted at 0
 };
 
-// A fresh template: nothing scanned, nothing pending.
+// A fresh template, as NumericTemplate(text).
 NumericTemplate makeNumericTemplate(std::string_view text);
 
 enum class TemplateScan { fieldPending, noField, fieldTooWide };

@@ -98,7 +98,9 @@ void tabToColumn(Console& console, std::int16_t n, std::source_location site) {
 
 void setTemplate(Console& console, std::string_view templateText, std::source_location site) {
   console.statement.site = site;
-  console.statement.activeTemplate = makeNumericTemplate(templateText);
+  // Made in place: a template moved in copies its short text again, and a
+  // wide load of bytes just stored waits for the stores.
+  console.statement.activeTemplate.emplace(templateText);
 }
 
 void selectPrinter(Console& console, std::source_location site) {
