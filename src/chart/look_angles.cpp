@@ -84,10 +84,19 @@ struct Arc {
   float cosineOfArc;
 };
 
+float positionDifferenceOf(float longitudeDegrees, float orbitPosition) {
+  return stored(static_cast<Wide>(longitudeDegrees) - orbitPosition);
+}
+
+float radiansOf(float positionDifference) { return stored(static_cast<Wide>(positionDifference) * degreesToRadians); }
+
+float cosineOfArcAt(const LatitudeTerms& terms, float differenceRadians) {
+  return stored(cosl(static_cast<Wide>(differenceRadians)) * terms.cosine);
+}
+
 Arc arcTo(const LatitudeTerms& terms, float longitudeDegrees, float orbitPosition) {
-  const float positionDifference = stored(static_cast<Wide>(longitudeDegrees) - orbitPosition);
-  const float differenceRadians = stored(static_cast<Wide>(positionDifference) * degreesToRadians);
-  return Arc{positionDifference, stored(cosl(static_cast<Wide>(differenceRadians)) * terms.cosine)};
+  const float positionDifference = positionDifferenceOf(longitudeDegrees, orbitPosition);
+  return Arc{positionDifference, cosineOfArcAt(terms, radiansOf(positionDifference))};
 }
 
 LookAngles lookAnglesOver(const LatitudeTerms& terms, const Arc& arc, float magneticDeviation) {
@@ -124,12 +133,21 @@ LookAngles computeLookAngles(const LatitudeTerms& terms, float longitudeDegrees,
   return lookAnglesOver(terms, arcTo(terms, longitudeDegrees, orbitPosition), magneticDeviation);
 }
 
+bool surelyBelowHorizonAt(double latitudeCosine, float differenceRadians) {
+  const double estimate = std::cos(static_cast<double>(differenceRadians)) * latitudeCosine;
+  return estimate > -1.0 + cosineMargin && estimate < static_cast<double>(lowestVisibleArcCosine) - cosineMargin;
+}
+
 LookAngles computeShownLookAngles(const LatitudeTerms& terms, float longitudeDegrees, float magneticDeviation,
                                   float orbitPosition) {
-  const Arc arc = arcTo(terms, longitudeDegrees, orbitPosition);
-  if (belowHorizonAt(arc.cosineOfArc)) {
-    return LookAngles{arc.positionDifference, 0, 0, 0, 0, false};
-  }
+  const float positionDifference = positionDifferenceOf(longitudeDegrees, orbitPosition);
+  const float differenceRadians = radiansOf(positionDifference);
+  // Most satellites below the horizon are known without the long double
+  // cosine (surelyBelowHorizonAt); the rest take the steps as they stand.
+  const LookAngles hidden{positionDifference, 0, 0, 0, 0, false};
+  if (surelyBelowHorizonAt(static_cast<double>(terms.cosine), differenceRadians)) return hidden;
+  const Arc arc{positionDifference, cosineOfArcAt(terms, differenceRadians)};
+  if (belowHorizonAt(arc.cosineOfArc)) return hidden;
   return lookAnglesOver(terms, arc, magneticDeviation);
 }
 
