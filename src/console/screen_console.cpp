@@ -32,10 +32,22 @@ void ScreenConsole::writeChar(std::uint8_t c) {
 }
 
 void ScreenConsole::writeRun(std::string_view text) {
-  if (outputRedirected()) {
-    sendRunRedirected(text);
+  if (!outputRedirected()) {
+    putRunOnScreen(text);
     return;
   }
+  // Most runs hold no control at all and go out whole; this short path
+  // keeps them clear of the registers the longer ones need.
+  if (text.empty()) return;
+  if (findScreenControl(text) == text.size()) {
+    console_.writeStandardOutput(text);
+    redirectedColumn_ += static_cast<int>(text.size());
+    return;
+  }
+  sendRunRedirected(text);
+}
+
+void ScreenConsole::putRunOnScreen(std::string_view text) {
   // Printable runs go into the cells a row at a time.
   std::size_t i = 0;
   while (i < text.size()) {

@@ -76,7 +76,8 @@ class ScreenConsole final : public OutputChannel {
   void screenNewLine();
   void putPrintable(std::uint8_t c);
   void sendRedirected(std::uint8_t c);
-  void sendRunRedirected(std::string_view text);
+  [[gnu::noinline]] void sendRunRedirected(std::string_view text);
+  [[gnu::noinline]] void putRunOnScreen(std::string_view text);
 
   Console& console_;
   platform::Display& display_;

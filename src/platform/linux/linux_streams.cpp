@@ -69,19 +69,27 @@ std::optional<std::uint8_t> LinuxStreams::readByte() {
 }
 
 StreamWriteResult LinuxStreams::writeBytes(std::string_view bytes) {
-  StreamWriteResult result;
-  std::size_t length = length_.load(std::memory_order_relaxed);
-  if (length + bytes.size() > gathered_.size()) {
-    result = flushOutput();
-    length = 0;
-  }
+  const std::size_t length = length_.load(std::memory_order_relaxed);
+  if (length + bytes.size() > gathered_.size()) return writeBytesPastTheBound(bytes);
+  gather(length, bytes);
+  return {};
+}
+
+// Apart from writeBytes, so that the usual case, a piece that still fits,
+// doesn't pay for the registers these calls need.
+StreamWriteResult LinuxStreams::writeBytesPastTheBound(std::string_view bytes) {
+  const StreamWriteResult result = flushOutput();
   if (bytes.size() > gathered_.size()) {
     const StreamWriteResult direct{writeAll(outputFd_, bytes)};
     return result.ok() ? direct : result;
   }
+  gather(0, bytes);
+  return result;
+}
+
+void LinuxStreams::gather(std::size_t length, std::string_view bytes) {
   copyInto(gathered_.data() + length, bytes);
   length_.store(length + bytes.size(), std::memory_order_release);
-  return result;
 }
 
 StreamWriteResult LinuxStreams::flushOutput() {
