@@ -294,7 +294,8 @@ TEST(LookAngles, TheEstimateClaimsOnlyWhatTheStepsGive) {
     for (const float centre : centres) {
       float angle = centre;
       for (int i = 0; i < 1 << 15; ++i) angle = std::nextafter(angle, 0.0f);
-      for (int i = 0; i < 1 << 16; ++i, angle = std::nextafter(angle, 4.0f)) {
+      for (int i = 0; i < 1 << 16; ++i) {
+        angle = std::nextafter(angle, 4.0f);
         const float cosineOfArc = static_cast<float>(cosl(angle) * terms.cosine);
         if (surelyBelowHorizonAt(static_cast<double>(terms.cosine), angle)) {
           ++claimed;
