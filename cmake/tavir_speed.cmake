@@ -78,25 +78,26 @@ function(tavir_link_without_lto)
   endif()
 endfunction()
 
-add_executable(reduction_proof ${CMAKE_SOURCE_DIR}/tools/reduction_proof.cpp
-  ${CMAKE_SOURCE_DIR}/src/chart/half_pi_reduction.cpp)
-target_include_directories(reduction_proof PRIVATE ${CMAKE_SOURCE_DIR}/src)
-set_target_properties(reduction_proof PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-  COMPILE_OPTIONS "${TAVIR_PLAIN_COMPILE_OPTIONS}"
-  LINK_OPTIONS "-static;${TAVIR_REDUCTION_WRAP}")
-tavir_check_reduction_wrap(reduction_proof)
+# A proof program of the trigonometry: static and unsanitized in every
+# build, with the reduction wrapped as in the program, and checked for it.
+function(tavir_trigonometry_proof name)
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/tools/${name}.cpp ${ARGN}
+    ${CMAKE_SOURCE_DIR}/src/chart/half_pi_reduction.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    COMPILE_OPTIONS "${TAVIR_PLAIN_COMPILE_OPTIONS}"
+    LINK_OPTIONS "-static;${TAVIR_REDUCTION_WRAP}")
+  tavir_check_reduction_wrap(${name})
+endfunction()
 
+# The reduction against the library's own; it brings its own wrapper, which
+# can also call the library's reduction.
+tavir_trigonometry_proof(reduction_proof)
 # Every float cosine of the arc through the elevation steps, against the
-# bound the chart uses to pass over satellites below the horizon. Linked as
-# the program is, with the reduction wrapped.
-add_executable(visibility_proof ${CMAKE_SOURCE_DIR}/tools/visibility_proof.cpp
-  ${CMAKE_SOURCE_DIR}/src/chart/look_angles.cpp ${CMAKE_SOURCE_DIR}/src/chart/half_pi_reduction.cpp
+# bound the chart uses to pass over satellites below the horizon, and every
+# float angle's double cosine against its long double one.
+tavir_trigonometry_proof(visibility_proof ${CMAKE_SOURCE_DIR}/src/chart/look_angles.cpp
   ${CMAKE_SOURCE_DIR}/src/chart/libm_reduction_wrap.cpp)
-target_include_directories(visibility_proof PRIVATE ${CMAKE_SOURCE_DIR}/src)
-set_target_properties(visibility_proof PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-  COMPILE_OPTIONS "${TAVIR_PLAIN_COMPILE_OPTIONS}"
-  LINK_OPTIONS "-static;${TAVIR_REDUCTION_WRAP}")
-tavir_check_reduction_wrap(visibility_proof)
 
 if(TARGET tavir_tests)
   add_dependencies(tavir_tests reduction_proof visibility_proof)

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "chart/look_angles.h"
+#include "proof_run.h"
 
 namespace {
 
@@ -133,17 +134,9 @@ Counts sample(std::uint64_t count, std::uint64_t seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto start = std::chrono::steady_clock::now();
-  Counts counts;
-  if (argc == 4 && std::string(argv[1]) == "--sample") {
-    counts = sample(std::strtoull(argv[2], nullptr, 10), std::strtoull(argv[3], nullptr, 10));
-  } else if (argc == 1) {
-    counts = exhaustive(std::max(1u, std::thread::hardware_concurrency()));
-  } else {
-    std::fprintf(stderr, "usage: visibility_proof [--sample COUNT SEED]\n");
-    return 2;
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto run = runChosenProof<Counts>(argc, argv, "visibility_proof", sample, exhaustive);
+  if (!run) return 2;
+  const auto& [counts, seconds] = *run;
   std::printf(
       "cosines %llu, visible %llu, least visible %a (0x%08X), differences %llu; "
       "angles %llu, widest gap %La, beyond the bound %llu; %.1f s\n",

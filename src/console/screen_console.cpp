@@ -38,13 +38,9 @@ void ScreenConsole::writeRun(std::string_view text) {
   }
   // Most runs hold no control at all and go out whole; this short path
   // keeps them clear of the registers the longer ones need.
-  if (text.empty()) return;
-  if (findScreenControl(text) == text.size()) {
-    console_.writeStandardOutput(text);
-    redirectedColumn_ += static_cast<int>(text.size());
-    return;
-  }
-  sendRunRedirected(text);
+  const std::size_t control = findScreenControl(text);
+  sendPrintableRedirected(text.substr(0, control));
+  if (control < text.size()) sendRunRedirected(text.substr(control));
 }
 
 void ScreenConsole::putRunOnScreen(std::string_view text) {
@@ -129,18 +125,21 @@ void ScreenConsole::screenNewLine() {
   display_.setCursor(row, 1);
 }
 
+void ScreenConsole::sendPrintableRedirected(std::string_view stretch) {
+  if (stretch.empty()) return;
+  console_.writeStandardOutput(stretch);
+  redirectedColumn_ += static_cast<int>(stretch.size());
+}
+
 void ScreenConsole::sendRunRedirected(std::string_view text) {
   // Printable stretches go out whole; the rest one by one.
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t end = findScreenControl(text, i);
-    if (end > i) {
-      console_.writeStandardOutput(text.substr(i, end - i));
-      redirectedColumn_ += static_cast<int>(end - i);
-      i = end;
-      continue;
-    }
-    sendRedirected(static_cast<std::uint8_t>(text[i++]));
+    sendPrintableRedirected(text.substr(i, end - i));
+    if (end == text.size()) return;
+    sendRedirected(static_cast<std::uint8_t>(text[end]));
+    i = end + 1;
   }
 }
 

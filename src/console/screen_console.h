@@ -76,6 +76,8 @@ class ScreenConsole final : public OutputChannel {
   void screenNewLine();
   void putPrintable(std::uint8_t c);
   void sendRedirected(std::uint8_t c);
+  // A stretch without controls, to standard output.
+  void sendPrintableRedirected(std::string_view stretch);
   [[gnu::noinline]] void sendRunRedirected(std::string_view text);
   [[gnu::noinline]] void putRunOnScreen(std::string_view text);
 

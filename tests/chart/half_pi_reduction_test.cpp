@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
+
+#include "support/program_runner.h"
 
 namespace tavir::chart {
 namespace {
@@ -37,14 +38,9 @@ TEST(HalfPiReduction, QuadrantAndReducedValue) {
 // The proof program on a sample of a million reachable arguments, the same
 // every run: every sine, cosine and tangent must be the C library's own.
 TEST(HalfPiReduction, SampledProofFindsNoDifference) {
-  const std::string command = std::string(TAVIR_BUILD_DIR) + "/reduction_proof --sample 1000000 14";
-  // NOLINTNEXTLINE(cert-env33-c): the command is the build's own proof program, read as it runs
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char chunk[256];
-  while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
-  const int status = ::pclose(pipe);
+  int status = -1;  // stays so if the program can't be run
+  const std::string output =
+      tavir::testing::runShell(std::string(TAVIR_BUILD_DIR) + "/reduction_proof --sample 1000000 14", &status);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("arguments 1000000, reduced by the wrapper "), std::string::npos) << output;
   EXPECT_NE(output.find("result differences 0, n or y[0] differences 0"), std::string::npos) << output;

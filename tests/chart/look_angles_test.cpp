@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <numbers>
 #include <random>
 #include <string>
@@ -13,6 +12,8 @@
 
 #include "chart/angle_constants.h"
 #include "chart/satellite_table.h"
+
+#include "support/program_runner.h"
 
 namespace tavir::chart {
 namespace {
@@ -55,7 +56,7 @@ TEST(LookAngles, WorkedValues) {
       {51.5f, 0.1f, -200.0f, 1.0f, 31.044, true, true, 180.821, 380.821},
   };
   for (const WorkedCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.latitude << " " << c.longitude << " " << c.deviation << " " << c.position);
+    SCOPED_TRACE(::testing::Message() << c.latitude << " " << c.longitude << " " << c.deviation << " " << c.position);
     LookAngles angles = lookFrom(c.latitude, c.longitude, c.deviation, c.position);
     EXPECT_NEAR(angles.elevation, c.elevation, tolerance);
     EXPECT_EQ(angles.visible, c.visible);
@@ -94,7 +95,7 @@ TEST(LookAngles, AzimuthSideFollowsTheCircle) {
       {721.0f, 1.0f, false},    // 720: on the meridian, kept
   };
   for (const SideCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.longitude << " " << c.position);
+    SCOPED_TRACE(::testing::Message() << c.longitude << " " << c.position);
     LookAngles angles = lookFrom(40.0f, c.longitude, 0.0f, c.position);
     if (c.western) {
       EXPECT_GT(angles.trueAzimuth, 180.0f);
@@ -167,7 +168,7 @@ TEST(LookAngles, HugeArgumentsGiveOrdinaryValues) {
       {-3.4e38f, 3.4e38f, -3.4e38f, 11.33f},
   };
   for (const HugeCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.latitude << " " << c.longitude << " " << c.deviation << " " << c.position);
+    SCOPED_TRACE(::testing::Message() << c.latitude << " " << c.longitude << " " << c.deviation << " " << c.position);
     const float latitudeRadians = toLatitudeRadians(c.latitude);
     LookAngles angles = computeLookAngles(latitudeRadians, c.longitude, c.deviation, c.position);
     expectAllFinite(angles);
@@ -267,14 +268,9 @@ TEST(LookAngles, TheFarSideAtTheEquatorKeepsItsElevation) {
 // The proof program on a sample, the same every run: the shortcut decides
 // every cosine as the full steps do.
 TEST(LookAngles, SampledVisibilityProofFindsNoDifference) {
-  const std::string command = std::string(TAVIR_BUILD_DIR) + "/visibility_proof --sample 1000000 14";
-  // NOLINTNEXTLINE(cert-env33-c): the command is the build's own proof program, read as it runs
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char chunk[256];
-  while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
-  const int status = ::pclose(pipe);
+  int status = -1;  // stays so if the program can't be run
+  const std::string output =
+      tavir::testing::runShell(std::string(TAVIR_BUILD_DIR) + "/visibility_proof --sample 1000000 14", &status);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("cosines 5194304, visible "), std::string::npos) << output;
   EXPECT_NE(output.find("least visible 0x1.365e08p-3 (0x3E1B2F04), differences 0"), std::string::npos) << output;
