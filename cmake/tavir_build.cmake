@@ -26,6 +26,7 @@ set(TAVIR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
 # so that each concern can live in its own file without touching a list.
 function(tavir_library_sources result root)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${root}/src/arithmetic/*.cpp
     ${root}/src/platform/*.cpp
     ${root}/src/console/*.cpp
     ${root}/src/chart/*.cpp

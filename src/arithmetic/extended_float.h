@@ -1,0 +1,52 @@
+#pragma once
+
+// The one extended type of every step of the chart, the location sums and
+// the reply conversion: a 64-bit significand with an explicit integer bit, a
+// 15-bit exponent (bias 16383), rounding to nearest with ties to even. On
+// x86-64 it is the hardware's x87 long double; everywhere else (and on x86-64
+// when TAVIR_SOFT_EXTENDED_FLOAT is defined, for the proofs and the
+// measurements) it is SoftExtendedFloat, whose operations give, bit for bit,
+// what x87 gives in 64-bit precision mode.
+
+#include <cstdint>
+
+#if defined(__x86_64__) && __LDBL_MANT_DIG__ == 64 && !defined(TAVIR_SOFT_EXTENDED_FLOAT)
+#define TAVIR_HARDWARE_EXTENDED_FLOAT 1
+#else
+#include "arithmetic/soft_extended_float.h"
+#endif
+
+namespace tavir::arithmetic {
+
+#ifdef TAVIR_HARDWARE_EXTENDED_FLOAT
+using ExtendedFloat = long double;
+#else
+using ExtendedFloat = SoftExtendedFloat;
+#endif
+
+// The x87 extended format's two words: the sign in bit 15 of the first, the
+// biased exponent in its low 15 bits; the significand with its integer bit
+// (bit 63) stored.
+struct ExtendedWords {
+  std::uint16_t signAndExponent;
+  std::uint64_t significand;
+  friend bool operator==(const ExtendedWords&, const ExtendedWords&) = default;
+};
+
+ExtendedFloat extendedFromWords(ExtendedWords words);
+ExtendedWords wordsOf(ExtendedFloat value);
+
+// Exact: every float is an extended value.
+ExtendedFloat extendedOf(float value);
+// Rounded once to the nearest float, ties to even, denormals included, as
+// x87's store to single precision does; from half an ulp above the largest
+// float on, an infinity of the value's sign.
+float roundedToFloat(ExtendedFloat value);
+
+// Correctly rounded, as x87's fsqrt; a NaN below zero, -0 for -0.
+ExtendedFloat squareRoot(ExtendedFloat value);
+ExtendedFloat absoluteValue(ExtendedFloat value);
+bool isNaN(ExtendedFloat value);
+bool isFinite(ExtendedFloat value);
+
+}  // namespace tavir::arithmetic
