@@ -1,4 +1,4 @@
-#include "console/decimal_scaling.h"
+#include "arithmetic/decimal_to_extended.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <random>
 
-namespace tavir::console {
+namespace tavir::arithmetic {
 namespace {
 
 // Up to 10^27 the powers of ten are exact in long double, so one multiply or
@@ -88,4 +88,4 @@ TEST(DecimalScaling, EndsOfTheLongDoubleRange) {
 }
 
 }  // namespace
-}  // namespace tavir::console
+}  // namespace tavir::arithmetic
