@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 TEST_FLAGS := -DTAVIR_TESTS=ON
 
 RUN_PACKAGES := cmake ninja-build g++
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev tmux cups cups-client
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev tmux cups cups-client libmpfr-dev
 FUZZ_PACKAGES := cmake ninja-build clang-16 libclang-rt-16-dev
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
 # readelf checks that the packaged program is static; dpkg-deb and man check
