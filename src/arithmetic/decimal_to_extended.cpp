@@ -36,10 +36,11 @@ class WholeNumber {
 
   int bitLength() const {
     if (size_ == 0) return 0;
-    return 32 * (size_ - 1) + std::bit_width(limbs_[size_ - 1]);
+    return 32 * (size_ - 1) + static_cast<int>(std::bit_width(limbs_[size_ - 1]));
   }
 
-  bool bit(int position) const { return (limb(position / 32) >> (position % 32)) & 1U; }
+  // Bit positions count from 0, the lowest.
+  bool bit(int position) const { return (limb(position / 32) >> offsetIn(position)) & 1U; }
 
   // Whether any bit below position is set.
   bool anyBitBelow(int position) const {
@@ -47,14 +48,14 @@ class WholeNumber {
     for (int i = 0; i < whole; ++i) {
       if (limbs_[i] != 0) return true;
     }
-    const std::uint32_t partMask = (std::uint32_t{1} << (position % 32)) - 1;
+    const std::uint32_t partMask = (std::uint32_t{1} << offsetIn(position)) - 1;
     return (limb(position / 32) & partMask) != 0;
   }
 
   // The 64 bits from position low on (zeros past the top).
   std::uint64_t bitsFrom(int low) const {
     const int index = low / 32;
-    const int offset = low % 32;
+    const unsigned offset = offsetIn(low);
     const std::uint64_t lower = limb(index) | (std::uint64_t{limb(index + 1)} << 32);
     const std::uint64_t upper = limb(index + 2);
     return offset == 0 ? lower : (lower >> offset) | (upper << (64 - offset));
@@ -63,7 +64,7 @@ class WholeNumber {
   void setBit(int position) {
     const int index = position / 32;
     for (; size_ <= index; ++size_) limbs_[size_] = 0;
-    limbs_[index] |= std::uint32_t{1} << (position % 32);
+    limbs_[index] |= std::uint32_t{1} << offsetIn(position);
   }
 
   // this = this * factor + addend
@@ -139,6 +140,8 @@ class WholeNumber {
   }
 
  private:
+  static unsigned offsetIn(int position) { return static_cast<unsigned>(position) % 32; }
+
   void trim() {
     while (size_ > 0 && limbs_[size_ - 1] == 0) --size_;
   }
@@ -174,29 +177,31 @@ WholeNumber divide(WholeNumber& numerator, const WholeNumber& divisor) {
 ExtendedFloat zero() { return extendedFromWords({0, 0}); }
 
 // (whole + f) * 2^scale, rounded once, where whole is not zero and the
-// fraction f, in [0, 1), is not zero exactly when inexact.
-std::optional<ExtendedFloat> rounded(const WholeNumber& whole, long scale, bool inexact) {
+// fraction f, in [0, 1), is not zero exactly when inexact. Takes whole over.
+std::optional<ExtendedFloat> rounded(WholeNumber& whole, long scale, bool inexact) {
+  // Two bits beyond the significand at least, so that the rounding always
+  // has bits to drop.
+  const int widening = std::max(0, 66 - whole.bitLength());
+  whole.shiftLeft(widening);
+  scale -= widening;
   const long top = whole.bitLength() - 1 + scale;
   if (top > highestExponent) return std::nullopt;
   // The exponent of the result's last bit: 64 bits down from the top, but
   // never below the smallest denormal's.
   long unitExponent = std::max(top - 63, lowestUnitExponent);
-  const long dropped = unitExponent - scale;
-  std::uint64_t significand = 0;
-  if (dropped <= 0) {
-    significand = whole.bitsFrom(0) << -dropped;  // exact: at most 64 bits in all
-  } else {
-    const int lowest = static_cast<int>(std::min<long>(dropped, whole.bitLength() + 1));
-    significand = whole.bitsFrom(lowest);
-    const bool half = whole.bit(lowest - 1);
-    const bool beyondHalf = inexact || whole.anyBitBelow(lowest - 1);
-    if (half && (beyondHalf || (significand & 1U) != 0)) {
-      if (significand == std::numeric_limits<std::uint64_t>::max()) {
-        significand = std::uint64_t{1} << 63;  // carried out into the next binade
-        ++unitExponent;
-      } else {
-        ++significand;
-      }
+  // The bits below the last one kept: two at least, and all of them (one
+  // past the top, for the rounding bit) where the value is below half the
+  // smallest denormal.
+  const int dropped = static_cast<int>(std::min<long>(unitExponent - scale, whole.bitLength() + 1));
+  std::uint64_t significand = whole.bitsFrom(dropped);
+  const bool half = whole.bit(dropped - 1);
+  const bool beyondHalf = inexact || whole.anyBitBelow(dropped - 1);
+  if (half && (beyondHalf || (significand & 1U) != 0)) {
+    if (significand == std::numeric_limits<std::uint64_t>::max()) {
+      significand = std::uint64_t{1} << 63;  // carried out into the next binade
+      ++unitExponent;
+    } else {
+      ++significand;
     }
   }
   if (unitExponent + 63 > highestExponent) return std::nullopt;
@@ -206,7 +211,8 @@ std::optional<ExtendedFloat> rounded(const WholeNumber& whole, long scale, bool 
   return extendedFromWords({static_cast<std::uint16_t>(biased), significand});
 }
 
-std::optional<ExtendedFloat> scaledByPowerOfTen(WholeNumber digits, int digitCount, long exponent) {
+// Takes digits over.
+std::optional<ExtendedFloat> scaledByPowerOfTen(WholeNumber& digits, int digitCount, long exponent) {
   if (digits.isZero()) return zero();
   // The value is at least 10^(digitCount - 1 + exponent) and below
   // 10^(digitCount + exponent).
@@ -227,7 +233,7 @@ std::optional<ExtendedFloat> scaledByPowerOfTen(WholeNumber digits, int digitCou
   } else {
     divisor.shiftLeft(-shift);
   }
-  const WholeNumber quotient = divide(digits, divisor);
+  WholeNumber quotient = divide(digits, divisor);
   return rounded(quotient, -fifths - shift, !digits.isZero());
 }
 
@@ -240,7 +246,8 @@ int decimalDigitCount(std::uint64_t value) {
 }  // namespace
 
 std::optional<ExtendedFloat> decimalToExtended(std::uint64_t digits, long exponent) {
-  return scaledByPowerOfTen(WholeNumber(digits), decimalDigitCount(digits), exponent);
+  WholeNumber whole(digits);
+  return scaledByPowerOfTen(whole, decimalDigitCount(digits), exponent);
 }
 
 std::optional<ExtendedFloat> decimalDigitsToExtended(std::string_view digits, long exponent) {

@@ -18,13 +18,14 @@ std::optional<double> roundedToDouble(ExtendedFloat value) {
   // The value is significand * 2^scale; an extended denormal has the lowest
   // normal binade's scale.
   const long scale = std::max(biased, 1L) - extendedBias - 63;
-  const long top = scale + std::bit_width(words.significand) - 1;
+  const long top = scale + static_cast<long>(std::bit_width(words.significand)) - 1;
   long unitExponent = std::max(top - 52, lowestDoubleUnitExponent);
   const long dropped = unitExponent - scale;  // at least 11: a double keeps at most 53 bits
   // Everything goes below half the smallest denormal: zero.
   if (dropped > 64) return std::bit_cast<double>(sign);
   std::uint64_t kept = dropped == 64 ? 0 : words.significand >> dropped;
-  const std::uint64_t rest = dropped == 64 ? words.significand : words.significand & ((std::uint64_t{1} << dropped) - 1);
+  const std::uint64_t rest =
+      dropped == 64 ? words.significand : words.significand & ((std::uint64_t{1} << dropped) - 1);
   const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
   if (rest > half || (rest == half && (kept & 1U) != 0)) ++kept;
   if (kept >> 53 != 0) {  // carried out into the next binade
