@@ -54,8 +54,8 @@ namespace {
 using tavir::arithmetic::decimalDigitsToExtended;
 using tavir::arithmetic::decimalToExtended;
 using tavir::arithmetic::ExtendedFloat;
-using tavir::arithmetic::ExtendedWords;
 using tavir::arithmetic::extendedFromWords;
+using tavir::arithmetic::ExtendedWords;
 using tavir::arithmetic::roundedToDouble;
 using tavir::arithmetic::wordsOf;
 
@@ -91,8 +91,7 @@ void report(const std::string& what) {
 std::string shown(const Result& r) {
   if (!r) return "overflow";
   char text[48];
-  std::snprintf(text, sizeof text, "%04X:%016llX", r->signAndExponent,
-                static_cast<unsigned long long>(r->significand));
+  std::snprintf(text, sizeof text, "%04X:%016llX", r->signAndExponent, static_cast<unsigned long long>(r->significand));
   return text;
 }
 
@@ -454,7 +453,7 @@ int main(int argc, char** argv) {
       "%u threads, %.1f s\n",
       static_cast<unsigned long long>(counts.replies), static_cast<unsigned long long>(counts.ties),
       static_cast<unsigned long long>(counts.overflows), static_cast<unsigned long long>(counts.denormals),
-      static_cast<unsigned long long>(counts.narrowings), static_cast<unsigned long long>(counts.differences),
-      threads, seconds);
+      static_cast<unsigned long long>(counts.narrowings), static_cast<unsigned long long>(counts.differences), threads,
+      seconds);
   return counts.differences == 0 ? 0 : 1;
 }
