@@ -32,6 +32,18 @@ class WholeNumber {
     for (; value != 0; value >>= 32) limbs_[size_++] = static_cast<std::uint32_t>(value);
   }
 
+  // Only the limbs in use are copied: a number is mostly far below the
+  // capacity.
+  WholeNumber(const WholeNumber& other) : size_(other.size_) {
+    std::copy_n(other.limbs_.begin(), size_, limbs_.begin());
+  }
+  WholeNumber& operator=(const WholeNumber& other) {
+    size_ = other.size_;
+    std::copy_n(other.limbs_.begin(), size_, limbs_.begin());
+    return *this;
+  }
+  ~WholeNumber() = default;
+
   bool isZero() const { return size_ == 0; }
 
   int bitLength() const {
@@ -147,8 +159,8 @@ class WholeNumber {
   }
 
   // One limb beyond the capacity, for a shift's carry.
-  std::array<std::uint32_t, 368> limbs_{};
-  int size_ = 0;  // limbs in use, the top one non-zero
+  std::array<std::uint32_t, 368> limbs_;  // those from size_ on are left unset
+  int size_ = 0;                          // limbs in use, the top one non-zero
 };
 
 // The quotient; numerator is left holding the remainder.
