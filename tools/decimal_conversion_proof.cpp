@@ -16,13 +16,13 @@
 //   in the float range, most over the whole extended range and past both of
 //   its ends, some with exponents out to 100000;
 // - N/4 midpoints between adjacent extended values that are decimals of at
-//   most 40 significant digits (their binary exponent then lies between -29
-//   and about 200, see midpoint()), each with its neighbours one unit up and
+//   most 40 significant digits (those lie between 2^35 and 2^223, see
+//   checkRandomMidpoint()), each with its neighbours one unit up and
 //   down in its own last place and in the 40th digit, and its first 19
 //   digits as a reply would keep them, and one unit above those;
 // - N/4 midpoints anywhere in the range, the denormals and the one between
 //   the largest value and the overflow included, written out to 20 to 40
-//   digits rounded down and up: the nearest decimals to a tie there are;
+//   digits rounded down and up: the decimals of that length nearest the tie;
 // - N/4 random extended values for the rounding to double alone.
 // The work is cut into blocks, each drawn from its own seed, so that the
 // inputs do not depend on the thread count. Exits 1 on any difference.
@@ -244,10 +244,11 @@ void checkMidpoint(std::string digits, long exponent, Reference& reference, Coun
 
 // A midpoint (2s + 1) * 2^p of two adjacent extended values of the binade
 // [2^(p+64), 2^(p+65)), s in [2^63, 2^64), whose decimal has at most 40
-// significant digits. Below 1 (p < 0) it is (2s + 1) * 5^-p * 10^p, of 20
+// significant digits. For p < 0 it is (2s + 1) * 5^-p * 10^p, of 20
 // digits and 0.7 more for each step of p: p from -29 on. Above, (2s + 1) *
 // 2^p loses a trailing zero to each factor 5 of 2s + 1 that meets a factor
-// 2: 2s + 1 = k * 5^t gives k * 2^(p - t) * 10^t, up to about p = 200.
+// 2: 2s + 1 = k * 5^t gives k * 2^(p - t) * 10^t, up to p = 158 (3 * 5^27
+// * 2^158 = 3 * 2^131 * 10^27).
 void checkRandomMidpoint(std::mt19937_64& random, Reference& reference, Counts& counts) {
   mpz_t whole;
   mpz_init(whole);
