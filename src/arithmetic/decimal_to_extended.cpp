@@ -24,8 +24,8 @@ constexpr long vanishingPower = -4951;
 
 // A whole number in 32-bit limbs, least significant first: a product of two
 // limbs and a carry always fits in 64 bits. The capacity holds the largest
-// number the conversion forms: 5^4990 (11587 bits) shifted up by 66 bits
-// for a quotient of 66 or 67 bits.
+// number the conversion forms, 5^4990 (11587 bits) shifted up by 66 bits
+// for a quotient of 66 or 67 bits: 365 limbs, one more for a shift's carry.
 class WholeNumber {
  public:
   explicit WholeNumber(std::uint64_t value) {
@@ -158,7 +158,6 @@ class WholeNumber {
     while (size_ > 0 && limbs_[size_ - 1] == 0) --size_;
   }
 
-  // One limb beyond the capacity, for a shift's carry.
   std::array<std::uint32_t, 368> limbs_;  // those from size_ on are left unset
   int size_ = 0;                          // limbs in use, the top one non-zero
 };

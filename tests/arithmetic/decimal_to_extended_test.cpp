@@ -89,6 +89,8 @@ TEST(DecimalToExtended, HardCases) {
       {"5467799297823711903792608900429129724598", -4990, ExtendedWords{0, 1}},
       {"5467799297823711903792608900429129724599", -4990, ExtendedWords{0, 2}},
       {"9999999999999999999", -4970, ExtendedWords{0, 0}},
+      // The largest power of ten worked out, 10^-4990: 2.74 units.
+      {"9999999999999999999999999999999999999999", -4990, ExtendedWords{0, 3}},
       {"1", -100000, ExtendedWords{0, 0}},
   };
   for (const Case& c : cases) {
