@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 TEST_FLAGS := -DTAVIR_TESTS=ON
 
 RUN_PACKAGES := cmake ninja-build g++
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev tmux cups cups-client
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev tmux cups cups-client libmpfr-dev
 # CXX=clang++-16 builds with Clang (CXX is read when a build folder is
 # configured).
 ifneq ($(findstring clang++-16,$(CXX)),)

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "console/decimal_scaling.h"
+#include "arithmetic/decimal_to_extended.h"
 
 namespace tavir::console {
 namespace {
 
+using arithmetic::decimalToExtended;
 using Kind = Terminator::Kind;
 
 constexpr float fromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
