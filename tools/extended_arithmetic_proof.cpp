@@ -97,7 +97,8 @@ struct Random {
   }
   std::uint64_t below(std::uint64_t limit) { return next() % limit; }
   std::int32_t between(std::int32_t low, std::int32_t high) {
-    return low + static_cast<std::int32_t>(below(static_cast<std::uint64_t>(high - low + 1)));
+    return low +
+           static_cast<std::int32_t>(below(static_cast<std::uint64_t>(static_cast<std::int64_t>(high) - low + 1)));
   }
   bool coin() { return (next() & 1) != 0; }
 };
@@ -530,10 +531,10 @@ int main(int argc, char** argv) {
 #ifdef TAVIR_FAULTY_ROUNDING
   if (argc >= 3 && std::string(argv[1]) == "--fault") {
     const std::string fault = argv[2];
-    using tavir::arithmetic::soft_extended::RoundingFault;
-    if (fault == "ties-away") tavir::arithmetic::soft_extended::roundingFault = RoundingFault::tiesAway;
-    if (fault == "dropped-sticky") tavir::arithmetic::soft_extended::roundingFault = RoundingFault::droppedSticky;
-    if (tavir::arithmetic::soft_extended::roundingFault == RoundingFault::none) return 2;
+    using tavir::arithmetic::softExtended::RoundingFault;
+    if (fault == "ties-away") tavir::arithmetic::softExtended::roundingFault = RoundingFault::tiesAway;
+    if (fault == "dropped-sticky") tavir::arithmetic::softExtended::roundingFault = RoundingFault::droppedSticky;
+    if (tavir::arithmetic::softExtended::roundingFault == RoundingFault::none) return 2;
     next = 3;
   }
 #endif

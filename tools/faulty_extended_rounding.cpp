@@ -5,13 +5,14 @@
 //
 // The true routine is compiled here under another name, and the faulty one
 // hands it the bits the fault corrupts.
+// NOLINTNEXTLINE(readability-identifier-naming): a name, not a macro of its own
 #define roundedExtended exactRoundedExtended
-#include "arithmetic/soft_extended_rounding.cpp"
+#include "arithmetic/soft_extended_rounding.cpp"  // NOLINT(bugprone-suspicious-include): the routine itself
 #undef roundedExtended
 
 #include "rounding_fault.h"
 
-namespace tavir::arithmetic::soft_extended {
+namespace tavir::arithmetic::softExtended {
 
 RoundingFault roundingFault = RoundingFault::none;
 
@@ -27,4 +28,4 @@ SoftExtendedFloat roundedExtended(bool negative, std::int32_t exponent, std::uin
   return exactRoundedExtended(negative, exponent, significand, extra);
 }
 
-}  // namespace tavir::arithmetic::soft_extended
+}  // namespace tavir::arithmetic::softExtended

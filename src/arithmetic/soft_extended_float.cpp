@@ -16,7 +16,7 @@
 
 namespace tavir::arithmetic {
 
-using namespace soft_extended;
+using namespace softExtended;
 
 namespace {
 
@@ -188,7 +188,7 @@ SoftExtendedFloat operator*(SoftExtendedFloat a, SoftExtendedFloat b) {
   }
   if (first.kind == Kind::zero || second.kind == Kind::zero) return signedZero(negative);
   const Wide product = static_cast<Wide>(first.significand) * second.significand;
-  const int shift = leadingZeros(product);  // 0 or 1
+  const int shift = (product >> 127) == 0 ? 1 : 0;  // a product of two in [1, 2) is in [1, 4)
   return roundedWide(negative, first.exponent + second.exponent - exponentBias + 1 - shift, product << shift);
 }
 

@@ -1,6 +1,6 @@
 #include "arithmetic/soft_extended_rounding.h"
 
-namespace tavir::arithmetic::soft_extended {
+namespace tavir::arithmetic::softExtended {
 
 SoftExtendedFloat roundedExtended(bool negative, std::int32_t exponent, std::uint64_t significand,
                                   std::uint64_t extra) {
@@ -36,4 +36,4 @@ SoftExtendedFloat roundedExtended(bool negative, std::int32_t exponent, std::uin
   return SoftExtendedFloat::fromWords(sign | static_cast<std::uint16_t>(exponent), significand);
 }
 
-}  // namespace tavir::arithmetic::soft_extended
+}  // namespace tavir::arithmetic::softExtended

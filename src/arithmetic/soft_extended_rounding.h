@@ -8,7 +8,7 @@
 
 #include "arithmetic/soft_extended_float.h"
 
-namespace tavir::arithmetic::soft_extended {
+namespace tavir::arithmetic::softExtended {
 
 inline constexpr std::uint16_t signBit = 0x8000;
 inline constexpr std::uint16_t exponentField = 0x7FFF;
@@ -28,4 +28,4 @@ inline constexpr SoftExtendedFloat defaultNaN = SoftExtendedFloat::fromWords(0xF
 // bring it, far below 0 included.
 SoftExtendedFloat roundedExtended(bool negative, std::int32_t exponent, std::uint64_t significand, std::uint64_t extra);
 
-}  // namespace tavir::arithmetic::soft_extended
+}  // namespace tavir::arithmetic::softExtended

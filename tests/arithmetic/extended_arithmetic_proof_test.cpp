@@ -89,7 +89,7 @@ TEST(ExtendedArithmeticProof, TheProgramHoldsNoFaultyRounding) {
   int status = -1;
   const std::string symbols = tavir::testing::runShell("nm -C " TAVIR_BUILD_DIR "/libtavir_core.a", &status);
   ASSERT_EQ(status, 0);
-  EXPECT_NE(symbols.find("tavir::arithmetic::soft_extended::roundedExtended"), std::string::npos);
+  EXPECT_NE(symbols.find("tavir::arithmetic::softExtended::roundedExtended"), std::string::npos);
   EXPECT_EQ(symbols.find("roundingFault"), std::string::npos);
   EXPECT_EQ(symbols.find("exactRoundedExtended"), std::string::npos);
 }
