@@ -1,8 +1,9 @@
 #include "arithmetic/soft_extended_float.h"
 
 #include <bit>
-#include <climits>
+#include <cstdint>
 #include <cmath>
+#include <utility>
 
 #include "arithmetic/soft_extended_rounding.h"
 
