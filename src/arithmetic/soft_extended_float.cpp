@@ -1,8 +1,8 @@
 #include "arithmetic/soft_extended_float.h"
 
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "arithmetic/soft_extended_rounding.h"
