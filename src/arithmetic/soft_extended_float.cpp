@@ -1,7 +1,6 @@
 #include "arithmetic/soft_extended_float.h"
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -128,13 +127,20 @@ SoftExtendedFloat sum(SoftExtendedFloat a, SoftExtendedFloat b, bool subtract) {
   return roundedWide(larger.negative, larger.exponent + 1 - shift, total << shift);
 }
 
-// The integer square root of a value in [2^126, 2^128), in [2^63, 2^64).
+// The integer square root of a value in [2^126, 2^128), in [2^63, 2^64), in
+// integers alone: no library call.
 std::uint64_t integerSquareRoot(Wide value) {
-  // The double's root is within a few thousand of it; one Newton step from
-  // there is within one, and never below it; the steps after it make it exact.
-  const double estimate = std::sqrt(static_cast<double>(static_cast<std::uint64_t>(value >> 64)) * 0x1p64 +
-                                    static_cast<double>(static_cast<std::uint64_t>(value)));
-  const std::uint64_t start = estimate >= 0x1p64 ? UINT64_MAX : static_cast<std::uint64_t>(estimate);
+  // The root of the top 64 bits, in [2^62, 2^64), to 32 bits: the chord
+  // through the interval's ends is within 6% of it, and each Newton step
+  // squares the relative error (to 0.2%, 2e-6, 1e-12).
+  const auto top = static_cast<std::uint64_t>(value >> 64);
+  std::uint64_t topRoot = (std::uint64_t{1} << 31) + (top - (std::uint64_t{1} << 62)) / (std::uint64_t{3} << 31);
+  for (int step = 0; step < 3; ++step) topRoot = (topRoot + top / topRoot) / 2;
+  // Scaled up, it is within about 2^32 of the whole root; one Newton step
+  // from there is within one or two, and never below it; the steps after it
+  // make it exact.
+  const Wide scaled = static_cast<Wide>(topRoot) << 32;
+  const std::uint64_t start = scaled > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(scaled);
   const Wide step = (static_cast<Wide>(start) + value / start) / 2;
   std::uint64_t root = step > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(step);
   while (static_cast<Wide>(root) * root > value) --root;
