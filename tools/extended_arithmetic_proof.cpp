@@ -215,11 +215,22 @@ std::pair<Words, Words> alignedPair(Random& random, bool chart) {
   return {first, finiteAt(random, exponent, significand | integerBit)};
 }
 
+enum class Operation { add, subtract, multiply, divide, squareRoot, compare, toFloat, fromFloat, fromInt };
+constexpr std::array operations = {Operation::add,     Operation::subtract,   Operation::multiply,
+                                   Operation::divide,  Operation::squareRoot, Operation::compare,
+                                   Operation::toFloat, Operation::fromFloat,  Operation::fromInt};
+
 // Operands whose exact result lies next to the overflow or the underflow
 // threshold: exponents that add up (products) or differ (quotients) to
-// there.
-std::pair<Words, Words> nearEdges(Random& random, bool product) {
-  const std::int32_t target = random.coin() ? random.between(-70, 3) : random.between(0x7FFE - 2, 0x7FFE + 2);
+// there, or both at one end (sums).
+std::pair<Words, Words> nearEdges(Random& random, Operation operation) {
+  const bool low = random.coin();
+  if (operation == Operation::add || operation == Operation::subtract || operation == Operation::compare) {
+    const auto edge = [&] { return low ? random.between(-66, 3) : random.between(0x7FFE - 2, 0x7FFE); };
+    return {finiteAt(random, edge(), significandOf(random)), finiteAt(random, edge(), significandOf(random))};
+  }
+  const bool product = operation == Operation::multiply;
+  const std::int32_t target = low ? random.between(-70, 3) : random.between(0x7FFE - 2, 0x7FFE + 2);
   const std::int32_t first = random.between(1, 0x7FFE);
   const std::int32_t second = product ? target + bias - first : first + bias - target;
   return {finiteAt(random, first, significandOf(random)), finiteAt(random, second, significandOf(random))};
@@ -347,11 +358,6 @@ Words floatNearTie(Random& random) {
   return {signed16(random, exponent), significand | integerBit};
 }
 
-enum class Operation { add, subtract, multiply, divide, squareRoot, compare, toFloat, fromFloat, fromInt };
-constexpr std::array operations = {Operation::add,     Operation::subtract,   Operation::multiply,
-                                   Operation::divide,  Operation::squareRoot, Operation::compare,
-                                   Operation::toFloat, Operation::fromFloat,  Operation::fromInt};
-
 const char* nameOf(Operation operation) {
   switch (operation) {
     case Operation::add: return "add";
@@ -379,7 +385,7 @@ std::pair<Words, Words> binaryOperands(Operation operation, Random& random) {
     case 1: return {chartRange(random), chartRange(random)};
     case 2: return {widenedFloat(random, random.coin()), widenedFloat(random, random.coin())};
     case 3: return alignedPair(random, random.coin());
-    case 4: return nearEdges(random, operation != Operation::divide);
+    case 4: return nearEdges(random, operation);
     case 5:
       if (operation == Operation::multiply) return productTie(random);
       if (operation == Operation::divide) return quotientNearTie(random);
@@ -401,14 +407,19 @@ std::pair<Words, Words> binaryOperands(Operation operation, Random& random) {
 }
 
 Words unaryOperand(Operation operation, Random& random) {
+  const bool root = operation == Operation::squareRoot;
+  Words operand;
   switch (random.below(6)) {
-    case 0: return wholeRange(random);
-    case 1: return chartRange(random);
-    case 2: return operation == Operation::squareRoot ? rootNearTie(random) : floatNearTie(random);
+    case 0: operand = wholeRange(random); break;
+    case 1: operand = chartRange(random); break;
+    case 2: operand = root ? rootNearTie(random) : floatNearTie(random); break;
     case 3: return special(random);
     case 4: return anyEncoding(random);
-    default: return operation == Operation::squareRoot ? widenedFloat(random, random.coin()) : floatNearTie(random);
+    default: operand = root ? widenedFloat(random, random.coin()) : floatNearTie(random); break;
   }
+  // Most roots of a number, not of a negative one.
+  if (root && random.below(8) != 0) operand.signAndExponent &= 0x7FFF;
+  return operand;
 }
 
 // Both sides' results, as words (comparisons and floats in the low bits).
@@ -462,13 +473,46 @@ struct Difference {
 };
 
 // One operation's tally, shared by the threads.
+// What the x87's results were, to show which parts of the format a run
+// reached: zero, denormal, normal, infinity, NaN.
+constexpr std::array kindNames = {"zero", "denormal", "normal", "infinity", "NaN"};
+using Kinds = std::array<std::uint64_t, kindNames.size()>;
+
+void countKind(Operation operation, Words result, Kinds& kinds) {
+  if (operation == Operation::compare) return;
+  std::uint32_t exponent, maximum;
+  std::uint64_t fraction;
+  if (operation == Operation::toFloat) {
+    exponent = (result.significand >> 23) & 0xFF;
+    maximum = 0xFF;
+    fraction = result.significand & 0x7FFFFF;
+  } else {
+    exponent = result.signAndExponent & 0x7FFF;
+    maximum = 0x7FFF;
+    fraction = result.significand & ~integerBit;
+  }
+  const std::size_t kind = exponent == 0         ? (result.significand == 0 ? 0 : 1)
+                           : exponent != maximum ? 2
+                           : fraction == 0       ? 3
+                                                 : 4;
+  ++kinds[kind];
+}
+
 struct Tally {
   std::atomic<std::uint64_t> cases{0};
   std::atomic<std::uint64_t> differences{0};
+  std::mutex kindsLock;
+  Kinds kinds{};
   std::mutex firstLock;
   std::vector<Difference> first;
 
-  void record(Words a, Words b, const Results& results) {
+  void add(const Kinds& more) {
+    const std::lock_guard lock(kindsLock);
+    for (std::size_t i = 0; i < kinds.size(); ++i) kinds[i] += more[i];
+  }
+
+  void record(Operation operation, Words a, Words b, const Results& results, Kinds& seen) {
+    countKind(operation, results.hardware, seen);
     const bool differs = results.software.signAndExponent != results.hardware.signAndExponent ||
                          results.software.significand != results.hardware.significand;
     if (!differs) return;
@@ -484,38 +528,42 @@ void runBlock(Operation operation, std::uint64_t seed, std::uint64_t block, std:
   Random random{seed * 0x2545F4914F6CDD1D + block * 0x9E3779B97F4A7C15 + static_cast<std::uint64_t>(operation)};
   const std::uint64_t end = std::min(count, (block + 1) * blockSize);
   std::uint64_t done = 0;
+  Kinds kinds{};
   for (std::uint64_t i = block * blockSize; i < end; ++i, ++done) {
     if (operation == Operation::fromFloat || operation == Operation::fromInt) {
       const auto pattern = static_cast<std::uint32_t>(i * 0x9E3779B1 + seed);
-      tally.record({0, pattern}, {}, conversion(operation, pattern));
+      tally.record(operation, {0, pattern}, {}, conversion(operation, pattern), kinds);
     } else if (isBinary(operation)) {
       const auto [a, b] = binaryOperands(operation, random);
-      tally.record(a, b, binary(operation, a, b));
+      tally.record(operation, a, b, binary(operation, a, b), kinds);
     } else {
       const Words a = unaryOperand(operation, random);
-      tally.record(a, {}, unary(operation, a));
+      tally.record(operation, a, {}, unary(operation, a), kinds);
     }
   }
   tally.cases.fetch_add(done, std::memory_order_relaxed);
+  tally.add(kinds);
 }
 
 // Every pair of special operands (every one, for the unary operations).
 void runSpecials(Operation operation, Tally& tally) {
   const auto& operands = specialOperands();
   std::uint64_t done = 0;
+  Kinds kinds{};
   for (const Words a : operands) {
     if (operation == Operation::fromFloat || operation == Operation::fromInt) break;
     if (!isBinary(operation)) {
-      tally.record(a, {}, unary(operation, a));
+      tally.record(operation, a, {}, unary(operation, a), kinds);
       ++done;
       continue;
     }
     for (const Words b : operands) {
-      tally.record(a, b, binary(operation, a, b));
+      tally.record(operation, a, b, binary(operation, a, b), kinds);
       ++done;
     }
   }
   tally.cases.fetch_add(done, std::memory_order_relaxed);
+  tally.add(kinds);
 }
 
 void printWords(Words words) {
@@ -571,9 +619,13 @@ int main(int argc, char** argv) {
     std::sort(tally.first.begin(), tally.first.end(), [](const Difference& x, const Difference& y) {
       return std::pair{x.a.signAndExponent, x.a.significand} < std::pair{y.a.signAndExponent, y.a.significand};
     });
-    std::printf("%-11s cases %llu, differences %llu\n", nameOf(operation),
+    std::printf("%-11s cases %llu, differences %llu", nameOf(operation),
                 static_cast<unsigned long long>(tally.cases.load()),
                 static_cast<unsigned long long>(tally.differences.load()));
+    for (std::size_t i = 0; operation != Operation::compare && i < kindNames.size(); ++i) {
+      std::printf("%s %s %llu", i == 0 ? ";" : ",", kindNames[i], static_cast<unsigned long long>(tally.kinds[i]));
+    }
+    std::printf("\n");
     for (const Difference& difference : tally.first) {
       std::printf("  ");
       printWords(difference.a);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,19 +18,23 @@
 namespace tavir::arithmetic {
 namespace {
 
-// Each operation's line, "NAME cases N, differences D", as name -> {N, D}.
-std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> countsIn(const std::string& output) {
-  std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> counts;
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
+// The number after `label` in `line`, or nothing.
+std::optional<std::uint64_t> countAfter(const std::string& line, const std::string& label) {
+  const auto at = line.find(label);
+  if (at == std::string::npos) return std::nullopt;
+  return std::strtoull(line.c_str() + at + label.size(), nullptr, 10);
+}
+
+// Each operation's line, "NAME cases N, differences D[; zero Z, ...]", by name.
+std::map<std::string, std::string> linesIn(const std::string& output) {
+  std::map<std::string, std::string> lines;
+  std::istringstream stream(output);
+  for (std::string line; std::getline(stream, line);) {
     const auto cases = line.find(" cases ");
-    const auto differences = line.find(", differences ");
-    if (cases == std::string::npos || differences == std::string::npos || line.front() == ' ') continue;
-    const std::string name = line.substr(0, line.find_last_not_of(' ', cases) + 1);
-    counts[name] = {std::strtoull(line.c_str() + cases + 7, nullptr, 10),
-                    std::strtoull(line.c_str() + differences + 14, nullptr, 10)};
+    if (cases == std::string::npos || line.front() == ' ') continue;
+    lines[line.substr(0, line.find_last_not_of(' ', cases) + 1)] = line;
   }
-  return counts;
+  return lines;
 }
 
 const char* const operations[] = {"add",     "subtract", "multiply",   "divide",  "square root",
@@ -43,11 +48,19 @@ TEST(ExtendedArithmeticProof, FindsNoDifferenceOnASample) {
   int status = -1;  // stays so if the program can't be run
   const std::string output = tavir::testing::runShell(proofCommand("extended_arithmetic_proof", ""), &status);
   EXPECT_EQ(status, 0) << output;
-  const auto counts = countsIn(output);
+  const auto lines = linesIn(output);
   for (const char* operation : operations) {
-    ASSERT_TRUE(counts.contains(operation)) << operation << "\n" << output;
-    EXPECT_GE(counts.at(operation).first, 3000000u) << operation;
-    EXPECT_EQ(counts.at(operation).second, 0u) << operation << "\n" << output;
+    ASSERT_TRUE(lines.contains(operation)) << operation << "\n" << output;
+    const std::string& line = lines.at(operation);
+    EXPECT_GE(countAfter(line, " cases "), 3000000u) << line;
+    EXPECT_EQ(countAfter(line, ", differences "), 0u) << line;
+  }
+  // The sample reaches every part of the format: the denormals and the
+  // overflow of each rounded result, and NaNs.
+  for (const char* operation : {"add", "subtract", "multiply", "divide", "to float"}) {
+    for (const char* kind : {"; zero ", ", denormal ", ", normal ", ", infinity ", ", NaN "}) {
+      EXPECT_GT(countAfter(lines.at(operation), kind).value_or(0), 10000u) << operation << kind;
+    }
   }
   EXPECT_NE(output.find("\ndifferences 0, "), std::string::npos) << output;
 }
@@ -69,14 +82,14 @@ TEST(ExtendedArithmeticProof, FindsAFaultyRounding) {
                                                                      std::string("--fault ") + fault.fault),
                                                         &status);
     EXPECT_EQ(status, 1) << fault.fault << "\n" << output;
-    const auto counts = countsIn(output);
+    const auto lines = linesIn(output);
     for (const std::string& operation : fault.faulty) {
-      ASSERT_TRUE(counts.contains(operation)) << operation << "\n" << output;
-      EXPECT_GT(counts.at(operation).second, 0u) << fault.fault << " " << operation << "\n" << output;
+      ASSERT_TRUE(lines.contains(operation)) << operation << "\n" << output;
+      EXPECT_GT(countAfter(lines.at(operation), ", differences ").value_or(0), 0u) << fault.fault << " " << operation;
     }
     for (const std::string& operation : fault.sound) {
-      ASSERT_TRUE(counts.contains(operation)) << operation << "\n" << output;
-      EXPECT_EQ(counts.at(operation).second, 0u) << fault.fault << " " << operation << "\n" << output;
+      ASSERT_TRUE(lines.contains(operation)) << operation << "\n" << output;
+      EXPECT_EQ(countAfter(lines.at(operation), ", differences "), 0u) << fault.fault << " " << operation;
     }
     EXPECT_NE(output.find(": software "), std::string::npos) << output;
     EXPECT_EQ(output.find("\ndifferences 0, "), std::string::npos) << output;
