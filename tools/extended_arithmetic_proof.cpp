@@ -577,16 +577,20 @@ int main(int argc, char** argv) {
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   int next = 1;
 #ifdef TAVIR_FAULTY_ROUNDING
+  const char* const options = " --fault ties-away|dropped-sticky [--count N] [--seed S] [--threads T]";
+  using tavir::arithmetic::softExtended::RoundingFault;
+  using tavir::arithmetic::softExtended::roundingFault;
   if (argc >= 3 && std::string(argv[1]) == "--fault") {
     const std::string fault = argv[2];
-    using tavir::arithmetic::softExtended::RoundingFault;
-    if (fault == "ties-away") tavir::arithmetic::softExtended::roundingFault = RoundingFault::tiesAway;
-    if (fault == "dropped-sticky") tavir::arithmetic::softExtended::roundingFault = RoundingFault::droppedSticky;
-    if (tavir::arithmetic::softExtended::roundingFault == RoundingFault::none) return 2;
+    if (fault == "ties-away") roundingFault = RoundingFault::tiesAway;
+    if (fault == "dropped-sticky") roundingFault = RoundingFault::droppedSticky;
     next = 3;
   }
+  if (roundingFault == RoundingFault::none) next = -1;
+#else
+  const char* const options = " [--count N] [--seed S] [--threads T]";
 #endif
-  for (; next + 1 < argc; next += 2) {
+  for (; next > 0 && next + 1 < argc; next += 2) {
     const std::string option = argv[next];
     const std::uint64_t value = std::strtoull(argv[next + 1], nullptr, 10);
     if (option == "--count") count = value;
@@ -595,7 +599,7 @@ int main(int argc, char** argv) {
     else break;
   }
   if (next != argc) {
-    std::fprintf(stderr, "usage: %s [--count N] [--seed S] [--threads T]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s%s\n", argv[0], options);
     return 2;
   }
 
