@@ -17,8 +17,10 @@
 // encodings the arithmetic never produces. Every pair of a table of special
 // operands (zeros, denormals, infinities, NaNs, the extremes) is tried too.
 //
-// Prints each operation's counts and its first differences; exits 1 on any
-// difference. The build with a deliberately faulty rounding
+// Prints each operation's counts, the kinds of result the x87 gave (zero,
+// denormal, normal, infinity, NaN: what the run reached) and the first
+// differences; exits 1 on any difference. A full run of 10^9 takes about
+// two and a half minutes on 6 threads. The build with a deliberately faulty rounding
 // (extended_arithmetic_proof_faulty) takes --fault ties-away or
 // --fault dropped-sticky before the other options.
 #include <algorithm>
