@@ -18,5 +18,8 @@ if(TARGET tavir_tests)
   target_link_libraries(decimal_conversion_proof PRIVATE ${TAVIR_MPFR_LIBRARY} ${TAVIR_GMP_LIBRARY})
   set_target_properties(decimal_conversion_proof PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
     COMPILE_OPTIONS "${plain_options}" LINK_OPTIONS "")
+  # It holds the conversion beside the hardware's long double, so it is built
+  # on the hardware form of the extended type even in a software-form build.
+  target_compile_options(decimal_conversion_proof PRIVATE -UTAVIR_SOFT_EXTENDED_FLOAT)
   add_dependencies(tavir_tests decimal_conversion_proof)
 endif()
