@@ -103,9 +103,9 @@ TEST_F(StagedProgramCheck, StopsADynamicallyLinkedProgram) {
 
 TEST_F(StagedProgramCheck, PassesAStaticProgramAndDropsItsCommentSection) {
   int status = -1;
-  if (runShell("readelf --program-headers " TAVIR_BINARY).find("program interpreter") != std::string::npos)
+  if (runShell("readelf --program-headers " TAVIR_PROGRAM_FILE).find("program interpreter") != std::string::npos)
     GTEST_SKIP() << "this build of the program is dynamic (the sanitizers need it)";
-  const std::string report = check(TAVIR_BINARY, &status);
+  const std::string report = check(TAVIR_PROGRAM_FILE, &status);
   EXPECT_EQ(status, 0) << report;
   EXPECT_EQ(runShell("readelf --section-headers --wide " + stage_ + "/usr/bin/tavir").find(".comment"),
             std::string::npos);
