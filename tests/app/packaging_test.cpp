@@ -71,7 +71,7 @@ class StagedProgramCheck : public ::testing::Test {
     runShell("cp " + program + " " + stage_ + "/usr/bin/tavir");
     const std::string report =
         runShell("cmake -DCPACK_TEMPORARY_INSTALL_DIRECTORY=" + stage_ +
-                     " -DCPACK_TAVIR_READELF=readelf -DCPACK_TAVIR_OBJCOPY=objcopy -P " TAVIR_SOURCE_DIR
+                     " -DCPACK_TAVIR_READELF=readelf -DCPACK_TAVIR_OBJCOPY=" TAVIR_OBJCOPY " -P " TAVIR_SOURCE_DIR
                      "/cmake/tavir_check_static.cmake 2>&1",
                  status);
     // CMake wraps its messages: one blank between words.

@@ -8,6 +8,8 @@
 #include <optional>
 #include <random>
 
+#include "support/emulated_target.h"
+
 namespace tavir::console {
 namespace {
 
@@ -63,6 +65,7 @@ TEST(DecimalScaling, LargePowersAreRoundedOnce) {
 // Out at the ends of the long double range: nothing above it, while below it
 // the result fades through the denormals to zero and is still a result.
 TEST(DecimalScaling, EndsOfTheLongDoubleRange) {
+  if (!tavir::testing::longDoubleIsX87) GTEST_SKIP() << tavir::testing::notX87Reason;
   using Limits = std::numeric_limits<long double>;
   struct Case {
     std::uint64_t digits;

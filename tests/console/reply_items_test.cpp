@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/decimal_scaling.h"
+#include "support/emulated_target.h"
 
 namespace tavir::console {
 namespace {
@@ -158,6 +159,7 @@ TEST(ReplyItems, DecimalForms) {
 // to single, ties to even each time; rounding once, straight to single, would
 // give the other neighbour wherever `once` says so.
 TEST(ReplyItems, RoundedToDoubleThenToSingleAtTies) {
+  if (!tavir::testing::longDoubleIsX87) GTEST_SKIP() << tavir::testing::notX87Reason;
   struct Case {
     std::uint64_t digits;
     int exponent;
