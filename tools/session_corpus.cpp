@@ -3,7 +3,7 @@
 // standard error, the bytes its printer got and its exit status. A share of
 // the sessions print: to a character device (a pseudo-terminal bound onto
 // /dev/lp0 of a private /dev) or, with no device, through the spooler (an lp
-// of the corpus's own that keeps the job). Every run has a private /dev, so
+// of the corpus's own that keeps each whole job). Every run has a private /dev, so
 // it needs root.
 //
 //   session_corpus [--sessions N] [--seed S] [--jobs J] [--keep DIR] REFERENCE CANDIDATE
@@ -140,8 +140,6 @@ std::string readFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Close-on-exec: a run started by another worker meanwhile must not inherit
-// a command being written, whose exec would then fail as busy.
 void writeFile(const std::string& path, const std::string& text) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || ::close(fd) != 0) {
@@ -150,7 +148,13 @@ void writeFile(const std::string& path, const std::string& text) {
   }
 }
 
+// Held while a command is written and while a run forks: a child forked by
+// another worker must not hold the command open for writing, or its exec
+// fails as busy (ETXTBSY) until that child has exec'd.
+std::mutex forkLock;
+
 void writeCommand(const std::string& path, const std::string& body) {
+  const std::lock_guard lock(forkLock);
   writeFile(path, "#!/bin/sh\n" + body + "\n");
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
@@ -167,7 +171,10 @@ class RunFolder {
     writeCommand(path_ + "/bin/lpstat", session.printer == Printer::spooler
                                             ? "echo 'system default destination: office'"
                                             : "echo 'no system default destination'");
-    writeCommand(path_ + "/bin/lp", "printf '%s|' \"$@\" >'" + path_ + "/args'\nexec /bin/cat >'" + path_ + "/job'");
+    // A job is kept only once lp has read its input to the end: one killed
+    // before that (a cut job) leaves nothing, however far it got.
+    writeCommand(path_ + "/bin/lp", "/bin/cat >'" + path_ + "/job.part' && printf '%s|' \"$@\" >'" + path_ +
+                                        "/args' && /bin/mv '" + path_ + "/job.part' '" + path_ + "/job'");
   }
   ~RunFolder() { std::filesystem::remove_all(path_); }
   RunFolder(const RunFolder&) = delete;
@@ -208,9 +215,34 @@ void redirect(const char* path, int flags, int target) {
   if (fd < 0 || ::dup2(fd, target) < 0) childFails(path);
 }
 
+// Written to the terminal after the run: the terminal hands bytes on to the
+// master a moment after they were written, so the printer's bytes are all
+// read once this has come after them.
+const std::string endOfRun = "\x02session-corpus-end\x03";
+
+void readUntilEndOfRun(int master, int slave, std::string& printed) {
+  if (::write(slave, endOfRun.data(), endOfRun.size()) != static_cast<ssize_t>(endOfRun.size())) {
+    std::perror("session_corpus: end of run");
+    std::exit(2);
+  }
+  const std::size_t before = printed.size();
+  while (printed.size() < before + endOfRun.size() ||
+         printed.compare(printed.size() - endOfRun.size(), endOfRun.size(), endOfRun) != 0) {
+    pollfd ready{master, POLLIN, 0};
+    if (::poll(&ready, 1, 5000) <= 0) {
+      std::fprintf(stderr, "session_corpus: the terminal did not hand on the end of the run\n");
+      std::exit(2);
+    }
+    std::array<char, 4096> buffer{};
+    const ssize_t got = ::read(master, buffer.data(), buffer.size());
+    if (got > 0) printed.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  printed.resize(printed.size() - endOfRun.size());
+}
+
 // Reads the pseudo-terminal's master until the child has ended; kills a run
 // that outlasts its time.
-int waitDraining(pid_t child, int master, std::string& printed) {
+int waitDraining(pid_t child, int master, int slave, std::string& printed) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int status = 0;
   for (;;) {
@@ -237,11 +269,7 @@ int waitDraining(pid_t child, int master, std::string& printed) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
-  if (master >= 0) {
-    std::array<char, 4096> buffer{};
-    for (ssize_t got; (got = ::read(master, buffer.data(), buffer.size())) > 0;)
-      printed.append(buffer.data(), static_cast<std::size_t>(got));
-  }
+  if (master >= 0) readUntilEndOfRun(master, slave, printed);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -259,8 +287,12 @@ Run runSession(const std::vector<std::string>& command, const Session& session, 
     }
     slave = ::ptsname(master);
     // Held open here, so that the master never reads as hung up between the
-    // program's opening and closing of its end.
+    // program's opening and closing of its end, and for the end of the run.
     slaveHeld = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slaveHeld < 0) {
+      std::perror("session_corpus: the terminal's other end");
+      std::exit(2);
+    }
   }
   // Everything the child uses is made before the fork: it only makes system
   // calls until the exec.
@@ -274,7 +306,11 @@ Run runSession(const std::vector<std::string>& command, const Session& session, 
   const std::string err = files.file("err");
   const std::string stand = files.file("stand");
 
-  const pid_t child = ::fork();
+  pid_t child = -1;
+  {
+    const std::lock_guard lock(forkLock);
+    child = ::fork();
+  }
   if (child < 0) {
     std::perror("session_corpus: fork");
     std::exit(2);
@@ -288,7 +324,7 @@ Run runSession(const std::vector<std::string>& command, const Session& session, 
     childFails("exec");
   }
   Run run;
-  run.status = waitDraining(child, master, run.printed);
+  run.status = waitDraining(child, master, slaveHeld, run.printed);
   if (master >= 0) ::close(master);
   if (slaveHeld >= 0) ::close(slaveHeld);
   run.output = readFile(out);
@@ -377,8 +413,8 @@ int main(int argc, char** argv) {
   std::atomic<std::size_t> nextIndex{0};
   std::mutex report;
   std::size_t differing = 0;
-  std::size_t printedRuns = 0;
   std::array<std::size_t, 3> byPrinter{};
+  std::array<std::size_t, 3> printedBy{};
   std::vector<std::thread> workers;
   for (unsigned job = 0; job < jobs; ++job) {
     workers.emplace_back([&, job] {
@@ -388,7 +424,7 @@ int main(int argc, char** argv) {
         const Run theirs = runSession(candidate, corpus[i], folder + "-candidate");
         const std::lock_guard lock(report);
         ++byPrinter[static_cast<std::size_t>(corpus[i].printer)];
-        if (!ours.printed.empty()) ++printedRuns;
+        if (!ours.printed.empty()) ++printedBy[static_cast<std::size_t>(corpus[i].printer)];
         if (ours == theirs) continue;
         if (++differing <= 10) {
           std::fprintf(stderr, "session %zu differs:%s%s%s%s\n", i, ours.output == theirs.output ? "" : " output",
@@ -402,13 +438,13 @@ int main(int argc, char** argv) {
   for (std::thread& worker : workers) worker.join();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  std::printf("session_corpus: %zu sessions (seed %llu; %zu with a device, %zu with the spooler, %zu without), %zu "
-              "printed, %zu differ, %.1f s\n",
-              corpus.size(), static_cast<unsigned long long>(seed), byPrinter[1], byPrinter[2], byPrinter[0],
-              printedRuns, differing, seconds);
-  // A corpus whose printer never got a byte compared nothing of the printer.
-  if (printedRuns == 0) {
-    std::fprintf(stderr, "session_corpus: no session printed anything\n");
+  std::printf("session_corpus: %zu sessions (seed %llu): %zu with a device (%zu printed), %zu with the spooler (%zu "
+              "printed), %zu without; %zu differ, %.1f s\n",
+              corpus.size(), static_cast<unsigned long long>(seed), byPrinter[1], printedBy[1], byPrinter[2],
+              printedBy[2], byPrinter[0], differing, seconds);
+  // A corpus whose printer never got a byte compared nothing of it.
+  if (printedBy[1] == 0 || printedBy[2] == 0) {
+    std::fprintf(stderr, "session_corpus: no session printed through the %s\n", printedBy[1] == 0 ? "device" : "spooler");
     return 1;
   }
   return differing == 0 ? 0 : 1;
