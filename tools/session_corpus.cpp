@@ -64,7 +64,8 @@ class SessionWriter {
   Session next() {
     std::string in;
     const Printer printer = pick({Printer::none, Printer::device, Printer::device, Printer::spooler});
-    in += chance(0.05) ? pick<std::string>({"n\r\n", "x\r\n", "yes\r\n", "y"}) : pick<std::string>({"y\r\n", "Y\r\n", "\r\n"});
+    in += chance(0.05) ? pick<std::string>({"n\r\n", "x\r\n", "yes\r\n", "y"})
+                       : pick<std::string>({"y\r\n", "Y\r\n", "\r\n"});
     const int charts = 1 + static_cast<int>(below(3));
     for (int chart = 0; chart < charts; ++chart) {
       in += name() + lineEnd();
@@ -366,8 +367,7 @@ std::vector<std::string> resolved(const std::string& command) {
 }
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: session_corpus [--sessions N] [--seed S] [--jobs J] [--keep DIR] REFERENCE CANDIDATE\n");
+  std::fprintf(stderr, "usage: session_corpus [--sessions N] [--seed S] [--jobs J] [--keep DIR] REFERENCE CANDIDATE\n");
   return 2;
 }
 
@@ -438,13 +438,15 @@ int main(int argc, char** argv) {
   for (std::thread& worker : workers) worker.join();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  std::printf("session_corpus: %zu sessions (seed %llu): %zu with a device (%zu printed), %zu with the spooler (%zu "
-              "printed), %zu without; %zu differ, %.1f s\n",
-              corpus.size(), static_cast<unsigned long long>(seed), byPrinter[1], printedBy[1], byPrinter[2],
-              printedBy[2], byPrinter[0], differing, seconds);
+  std::printf(
+      "session_corpus: %zu sessions (seed %llu): %zu with a device (%zu printed), %zu with the spooler (%zu "
+      "printed), %zu without; %zu differ, %.1f s\n",
+      corpus.size(), static_cast<unsigned long long>(seed), byPrinter[1], printedBy[1], byPrinter[2], printedBy[2],
+      byPrinter[0], differing, seconds);
   // A corpus whose printer never got a byte compared nothing of it.
   if (printedBy[1] == 0 || printedBy[2] == 0) {
-    std::fprintf(stderr, "session_corpus: no session printed through the %s\n", printedBy[1] == 0 ? "device" : "spooler");
+    std::fprintf(stderr, "session_corpus: no session printed through the %s\n",
+                 printedBy[1] == 0 ? "device" : "spooler");
     return 1;
   }
   return differing == 0 ? 0 : 1;

@@ -69,11 +69,10 @@ class StagedProgramCheck : public ::testing::Test {
 
   std::string check(const std::string& program, int* status) {
     runShell("cp " + program + " " + stage_ + "/usr/bin/tavir");
-    const std::string report =
-        runShell("cmake -DCPACK_TEMPORARY_INSTALL_DIRECTORY=" + stage_ +
-                     " -DCPACK_TAVIR_READELF=readelf -DCPACK_TAVIR_OBJCOPY=" TAVIR_OBJCOPY " -P " TAVIR_SOURCE_DIR
-                     "/cmake/tavir_check_static.cmake 2>&1",
-                 status);
+    const std::string report = runShell("cmake -DCPACK_TEMPORARY_INSTALL_DIRECTORY=" + stage_ +
+                                            " -DCPACK_TAVIR_READELF=readelf -DCPACK_TAVIR_OBJCOPY=" TAVIR_OBJCOPY
+                                            " -P " TAVIR_SOURCE_DIR "/cmake/tavir_check_static.cmake 2>&1",
+                                        status);
     // CMake wraps its messages: one blank between words.
     std::string words;
     bool blank = false;

@@ -112,7 +112,8 @@ TEST_F(PrintSpoolerTest, TheDefaultDestinationComesFromLpstat) {
     if (*c.lpstat) command("lpstat", c.lpstat);
     EXPECT_EQ(whyNoDefaultDestination(shortWait), c.reason) << c.lpstat;
   }
-  if (tavir::testing::spawnIsEmulated) GTEST_SKIP() << "the case without lpstat: " << tavir::testing::emulatedSpawnReason;
+  if (tavir::testing::spawnIsEmulated)
+    GTEST_SKIP() << "the case without lpstat: " << tavir::testing::emulatedSpawnReason;
 }
 
 TEST_F(PrintSpoolerTest, LpstatAnswersUntranslated) {
