@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "console/decimal_scaling.h"
-#include "support/emulated_target.h"
+#include "arithmetic/decimal_to_extended.h"
 
 namespace tavir::console {
 namespace {
 
+using arithmetic::decimalToExtended;
 using Kind = Terminator::Kind;
 
 constexpr float fromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
@@ -159,7 +159,6 @@ TEST(ReplyItems, DecimalForms) {
 // to single, ties to even each time; rounding once, straight to single, would
 // give the other neighbour wherever `once` says so.
 TEST(ReplyItems, RoundedToDoubleThenToSingleAtTies) {
-  if (!tavir::testing::longDoubleIsX87) GTEST_SKIP() << tavir::testing::notX87Reason;
   struct Case {
     std::uint64_t digits;
     int exponent;

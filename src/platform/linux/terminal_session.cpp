@@ -53,7 +53,7 @@ int wakePipe[2] = {-1, -1};
 termios originalSettings{};
 termios rawSettings{};
 
-enum class Role { untouched, request, fault, stop, wake, ignore };
+enum class Role { untouched, request, fault, stop, wake, writeFailure };
 Role roles[_NSIG]{};
 struct sigaction saved[_NSIG]{};
 std::terminate_handler savedTerminate = nullptr;
@@ -178,6 +178,14 @@ void stopUntilContinued(int signal) {
 
 extern "C" void onRequestSignal(int signal) { endBySignal(signal); }
 
+// A write to a closed pipe, or past the file size limit, raises SIGPIPE or
+// SIGXFSZ in the process itself, as if it had sent them; the write then
+// fails, and its caller's rules decide. Sent by another process, they end
+// the run as every ending signal does.
+extern "C" void onWriteFailureSignal(int signal, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_pid != ::getpid()) endBySignal(signal);
+}
+
 extern "C" void onFaultSignal(int signal, siginfo_t* info, void*) {
   giveTerminalBack(terminalEmergencyGiveBackSequence, true);
   processSignals().runEndingActions();
@@ -301,7 +309,10 @@ void install(int signal, Role role) {
       handler.sa_handler = onWakeSignal;
       handler.sa_flags |= SA_RESTART;
       break;
-    case Role::ignore: handler.sa_handler = SIG_IGN; break;
+    case Role::writeFailure:
+      handler.sa_sigaction = onWriteFailureSignal;
+      handler.sa_flags |= SA_SIGINFO | SA_RESTART;
+      break;
     case Role::untouched: return;
   }
   // A handler left in place at an earlier end of a session still holds the
@@ -326,8 +337,9 @@ void installHandlers() {
     if (isRequestSignal(signal)) installUnlessIgnored(signal, Role::request);
   // A fault still runs the ending-signal action, with or without a terminal.
   for (const int signal : faultSignals) install(signal, Role::fault);
-  install(SIGPIPE, Role::ignore);
-  install(SIGXFSZ, Role::ignore);
+  // Not blocked meanwhile either: look before taking them.
+  for (const int signal : {SIGPIPE, SIGXFSZ})
+    if (!wasIgnored(handlerOf(signal))) install(signal, Role::writeFailure);
   // Without a terminal the stop and wake handlers would do what the default
   // actions do: stop (the ending signals are not blocked outside a begin or
   // restore, so one sent while stopped ends the run on the continue all the
