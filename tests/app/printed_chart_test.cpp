@@ -148,7 +148,7 @@ TEST(PrintedChart, NoPrinterEndsTheRunAfterTheScreenHeading) {
   const PrinterRun run = runPrinted(privateDev ? emptyDev : "", commands);
   expectUnavailableAtFirstPrinterLine(run);
   // With no lpstat on PATH, the report names its failed start.
-  if (testing::spawnIsEmulated) GTEST_SKIP() << "the report: " << testing::emulatedSpawnReason;
+  if (testing::underEmulator) GTEST_SKIP() << "the report: " << testing::emulatedSpawnReason;
   EXPECT_EQ(run.errors, "tavir: printer: no /dev/lp0, no /dev/usb/lp0 and no default print destination\n");
 }
 

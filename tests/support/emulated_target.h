@@ -7,10 +7,14 @@
 namespace tavir::testing {
 
 #ifdef TAVIR_TESTS_UNDER_EMULATOR
-inline constexpr bool spawnIsEmulated = true;
+inline constexpr bool underEmulator = true;
 #else
-inline constexpr bool spawnIsEmulated = false;
+inline constexpr bool underEmulator = false;
 #endif
+// A cross build has no decimal proof program: it compares with MPFR, which
+// the cross root lacks, and with the x87's strtold.
+inline constexpr const char* noDecimalProofReason =
+    "a cross build has no decimal proof program (it compares with MPFR and the x87's strtold)";
 // qemu-user runs the vfork of posix_spawn as a plain fork: the parent goes
 // on before the child has exec'd, so it never learns of a failed exec (it
 // sees an exit with status 127) and may signal the child's group before the

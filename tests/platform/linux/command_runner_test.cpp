@@ -100,7 +100,7 @@ TEST(CommandRunner, AnInputPipeIsTheCommandsAloneAndKillStopsIt) {
 }
 
 TEST(CommandRunner, AMissingCommandIsNotStarted) {
-  if (tavir::testing::spawnIsEmulated) GTEST_SKIP() << tavir::testing::emulatedSpawnReason;
+  if (tavir::testing::underEmulator) GTEST_SKIP() << tavir::testing::emulatedSpawnReason;
   int startError = 0;
   EXPECT_EQ(runCommand({"tavir-no-such-command"}, milliseconds(1000), startError), std::nullopt);
   EXPECT_EQ(startError, ENOENT);

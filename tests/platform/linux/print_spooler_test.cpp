@@ -107,13 +107,12 @@ TEST_F(PrintSpoolerTest, TheDefaultDestinationComesFromLpstat) {
   };
   for (const auto& c : cases) {
     // A missing lpstat reads as one that exited with 127 there.
-    if (!*c.lpstat && tavir::testing::spawnIsEmulated) continue;
+    if (!*c.lpstat && tavir::testing::underEmulator) continue;
     std::filesystem::remove(folder_ / "lpstat");
     if (*c.lpstat) command("lpstat", c.lpstat);
     EXPECT_EQ(whyNoDefaultDestination(shortWait), c.reason) << c.lpstat;
   }
-  if (tavir::testing::spawnIsEmulated)
-    GTEST_SKIP() << "the case without lpstat: " << tavir::testing::emulatedSpawnReason;
+  if (tavir::testing::underEmulator) GTEST_SKIP() << "the case without lpstat: " << tavir::testing::emulatedSpawnReason;
 }
 
 TEST_F(PrintSpoolerTest, LpstatAnswersUntranslated) {
@@ -201,7 +200,7 @@ TEST_F(PrintSpoolerTest, LpIsWaitedForEvenWhenChildrenWereIgnored) {
 }
 
 TEST_F(PrintSpoolerTest, AnLpThatCannotStartOrStopsReadingFails) {
-  if (!tavir::testing::spawnIsEmulated) {
+  if (!tavir::testing::underEmulator) {
     PrintSpooler missing(jobTitle, shortWait, shortWait);
     EXPECT_EQ(missing.start(), "lp could not be started: No such file or directory");
     EXPECT_FALSE(missing.started());
@@ -215,7 +214,7 @@ TEST_F(PrintSpoolerTest, AnLpThatCannotStartOrStopsReadingFails) {
   for (int i = 0; i < 100000 && result.kind == ByteWrite::Kind::written; ++i) result = spooler.writeByte('x');
   EXPECT_EQ(result.kind, ByteWrite::Kind::failed);
   EXPECT_EQ(result.error, EPIPE);
-  if (tavir::testing::spawnIsEmulated) GTEST_SKIP() << "the missing lp: " << tavir::testing::emulatedSpawnReason;
+  if (tavir::testing::underEmulator) GTEST_SKIP() << "the missing lp: " << tavir::testing::emulatedSpawnReason;
 }
 
 // The Linux printer with no device there: the spooler, or the reasons it is not.
@@ -252,7 +251,7 @@ TEST_F(PrintSpoolerTest, ThePrinterFallsBackToTheSpooler) {
     EXPECT_EQ(printer.failure()->line(),
               "printer: no " + missing + ", no " + missing + "_too and no default print destination");
   }
-  if (tavir::testing::spawnIsEmulated) GTEST_SKIP() << "the missing lp: " << tavir::testing::emulatedSpawnReason;
+  if (tavir::testing::underEmulator) GTEST_SKIP() << "the missing lp: " << tavir::testing::emulatedSpawnReason;
   {
     defaultDestination();
     std::filesystem::remove(folder_ / "lp");
@@ -311,7 +310,7 @@ TEST_F(PrintSpoolerTest, EachDocumentIsAJobOfItsOwnAndACutOneIsNeverHandedOver) 
   EXPECT_EQ(printer.failure(), std::nullopt);
 
   // Killed at once, the cut job's lp may not have its group yet.
-  if (tavir::testing::spawnIsEmulated) GTEST_SKIP() << "the cut job: " << tavir::testing::emulatedSpawnReason;
+  if (tavir::testing::underEmulator) GTEST_SKIP() << "the cut job: " << tavir::testing::emulatedSpawnReason;
   LinuxPrinter cut({(folder_ / "no_lp0").string()}, spoolerFallback, shortWait);
   ASSERT_EQ(cut.open(), PrinterStatus::ok);
   ASSERT_EQ(cut.writeByte('3'), PrinterStatus::ok);
