@@ -3,8 +3,8 @@
 // standard error, the bytes its printer got and its exit status. A share of
 // the sessions print: to a character device (a pseudo-terminal bound onto
 // /dev/lp0 of a private /dev) or, with no device, through the spooler (an lp
-// of the corpus's own that keeps each whole job). Every run has a private /dev, so
-// it needs root.
+// of the corpus's own that keeps each whole job). Every run has a private
+// /dev, so it needs root.
 //
 //   session_corpus [--sessions N] [--seed S] [--jobs J] [--keep DIR] REFERENCE CANDIDATE
 //
