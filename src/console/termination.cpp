@@ -80,7 +80,10 @@ void reportFatalError(Console& console, ErrorNumber error, std::source_location 
 }
 
 std::string formatSite(const std::source_location& site) {
-  // Segment: a hash of the file's own name and the function; offset: the line.
+  // Segment: a hash of the file's own name; offset: the line. Only these
+  // two, which every compiler spells alike: a function's name is spelled
+  // differently by each (GCC gives its signature, others less), and the
+  // report must be the same whichever built the program.
   std::string_view file = site.file_name();
   if (const auto slash = file.rfind('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
   std::uint32_t hash = 2166136261u;
@@ -91,7 +94,6 @@ std::string formatSite(const std::source_location& site) {
     }
   };
   mix(file);
-  mix(site.function_name());
   const unsigned segment = (hash ^ (hash >> 16)) & 0xFFFFu;
   const unsigned offset = site.line() & 0xFFFFu;
   char text[10];

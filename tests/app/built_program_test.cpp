@@ -34,6 +34,9 @@ TEST(BuiltProgram, RedirectedInputEndingInAReplyIsError62) {
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.output.substr(0, introduction.size() + 18), introduction + "Continue (Y/n)? \r\n");
   EXPECT_EQ(run.output.find("Input past end of file in module TAVIR    at address "), introduction.size() + 18);
+  // The site is the same whichever compiler built the program, for whichever
+  // processor: this suite runs under GCC and Clang, and on aarch64.
+  EXPECT_TRUE(run.output.ends_with("at address 00A7:0029\r\n")) << run.output;
 }
 
 TEST(BuiltProgram, AFullStandardOutputEndsTheRunWith255AndIsNamedOnStandardError) {
