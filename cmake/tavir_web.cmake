@@ -38,6 +38,8 @@ target_link_options(tavir_web PRIVATE
   -sENVIRONMENT=web,node
   # No files: every device is the host's.
   -sFILESYSTEM=0
+  "-sEXPORTED_FUNCTIONS=['_main','_tavir_glyph']"
+  "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString']"
   -Os)
 
 # The site: the module, the page's own files and xterm.js, with the service
