@@ -133,12 +133,13 @@ lint:
 # The page: the program compiled to wasm with emscripten and laid out with
 # xterm.js in $(WEB_DIR), a folder of static files (`make serve-web` serves
 # it on 127.0.0.1). `make test-web` runs the wasm module under node against
-# the Linux build, and the page in Debian's chromium.
+# the Linux build, and the page in Debian's chromium; the screenshot of a
+# chart that it takes is $(WEB_BUILD_DIR)/page.png.
 WEB_DIR ?= build-web
 WEB_BUILD_DIR ?= build-web-cmake
 WEB_PORT ?= 8024
 WEB_PACKAGES := cmake ninja-build emscripten
-WEB_TEST_PACKAGES := $(WEB_PACKAGES) $(RUN_PACKAGES) chromium poppler-utils
+WEB_TEST_PACKAGES := $(WEB_PACKAGES) $(RUN_PACKAGES) chromium poppler-utils tmux
 # em++ runs its helpers with the machine's node, which looks for Debian's
 # JavaScript modules only here.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
@@ -161,4 +162,4 @@ test-web: web
 	@scripts/need-packages "make test-web" $(WEB_TEST_PACKAGES)
 	@$(MAKE) --no-print-directory program
 	TAVIR_SITE_DIR=$(abspath $(WEB_DIR)) TAVIR_BINARY=$(abspath $(BUILD_DIR))/tavir \
-	  node --test --test-concurrency=1 tests/web/
+	  TAVIR_SCREENSHOT=$(abspath $(WEB_BUILD_DIR))/page.png node --test tests/web/

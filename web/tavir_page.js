@@ -42,8 +42,10 @@
     const screen = frame.querySelector(".xterm-screen");
     const cell = screen.getBoundingClientRect().width / columns;
     if (!cell) return;
-    const wanted = Math.max(narrowestCell, (frame.clientWidth - 2) / columns);
-    const size = Math.floor(terminal.options.fontSize * (wanted / cell) * 4) / 4;
+    const fitting = (frame.clientWidth - 2) / columns;
+    const exact = terminal.options.fontSize * (Math.max(narrowestCell, fitting) / cell);
+    // In quarter points: down to fit the width, up to stay readable.
+    const size = fitting >= narrowestCell ? Math.floor(exact * 4) / 4 : Math.ceil(exact * 4) / 4;
     if (Math.abs(size - terminal.options.fontSize) >= 0.25) terminal.options.fontSize = size;
   }
   // The view follows the cursor where the screen is wider than the frame.
