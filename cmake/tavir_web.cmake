@@ -36,6 +36,9 @@ target_link_options(tavir_web PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createTavir
   # The same module runs in the page and under node (the redirected runs).
   -sENVIRONMENT=web,node
+  # Under node, each run is an instance of its own in one process: none of
+  # them may take over the process's exception and rejection handlers.
+  -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
   # No files: every device is the host's.
   -sFILESYSTEM=0
   "-sEXPORTED_FUNCTIONS=['_main','_tavir_glyph']"
