@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 TEST_FLAGS := -DTAVIR_TESTS=ON
 
 RUN_PACKAGES := cmake ninja-build g++
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev tmux cups cups-client
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev tmux cups cups-client libmpfr-dev
 # CXX=clang++-16 builds with Clang (CXX is read when a build folder is
 # configured).
 ifneq ($(findstring clang++-16,$(CXX)),)
@@ -19,6 +19,10 @@ TEST_PACKAGES += clang-16
 endif
 FUZZ_PACKAGES := cmake ninja-build clang-16 libclang-rt-16-dev
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
+# The tests in real terminals whose window changes: xterm on a private X
+# server, driven by xdotool, and tmux. `make test` runs them too wherever
+# these packages are there, and skips them elsewhere.
+TERMINAL_PACKAGES := $(TEST_PACKAGES) xvfb xterm xdotool
 # readelf checks that the packaged program is static; dpkg-deb and man check
 # the built package.
 DEB_PACKAGES := $(RUN_PACKAGES) binutils dpkg-dev lintian man-db
@@ -38,7 +42,7 @@ BENCH_DIR ?= build-bench
 DEB_DIR ?= build-deb
 DEB_FLAGS := -DCMAKE_BUILD_TYPE=Release -DTAVIR_PACKAGE=ON
 
-.PHONY: all configure program run test install deb fuzz bench clean
+.PHONY: all configure program run test terminal-test install deb fuzz bench clean
 
 all: program
 
@@ -60,6 +64,12 @@ test:
 	@scripts/configure . $(BUILD_DIR) "$(TEST_FLAGS) $(CMAKE_FLAGS)"
 	cmake --build $(BUILD_DIR)
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j2
+
+terminal-test:
+	@scripts/need-packages "make terminal-test" $(TERMINAL_PACKAGES)
+	@scripts/configure . $(BUILD_DIR) "$(TEST_FLAGS) $(CMAKE_FLAGS)"
+	cmake --build $(BUILD_DIR)
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j2 -R '^RealTerminal'
 
 # Honours PREFIX and DESTDIR: bin/tavir, stripped, and share/man/man1/tavir.1.
 install: program

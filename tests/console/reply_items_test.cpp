@@ -7,15 +7,29 @@
 #include <cstdint>
 #include <string>
 
-#include "console/decimal_scaling.h"
+#include "arithmetic/decimal_to_extended.h"
+#include "arithmetic/extended_float.h"
 
 namespace tavir::console {
 namespace {
 
+using arithmetic::decimalToExtended;
 using Kind = Terminator::Kind;
 
 constexpr float fromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 constexpr std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// The x87 words of a hardware long double, to hold beside the program's
+// extended type in either of its forms.
+arithmetic::ExtendedWords wordsOfHardware(long double value) {
+  struct Stored {
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    std::uint16_t padding[3];
+  };
+  const auto stored = std::bit_cast<Stored>(value);
+  return {stored.signAndExponent, stored.significand};
+}
 
 struct NumberCase {
   std::string reply;
@@ -201,7 +215,9 @@ TEST(ReplyItems, RoundedToDoubleThenToSingleAtTies) {
     const int binade = std::ilogb(tie);
     const long double extended =
         tie + c.halfDoubleUnits * std::ldexp(1.0L, binade - 53) + c.extendedUnits * std::ldexp(1.0L, binade - 63);
-    EXPECT_EQ(decimalToExtended(c.digits, c.exponent), extended);
+    const auto converted = decimalToExtended(c.digits, c.exponent);
+    ASSERT_TRUE(converted.has_value());
+    EXPECT_EQ(arithmetic::wordsOf(*converted), wordsOfHardware(extended));
 
     const float rounded = std::ldexp(static_cast<float>(c.f) + (c.roundsUp ? 1.0F : 0.0F), c.unit);
     const float roundedOnce = std::ldexp(static_cast<float>(c.f) + (c.roundsUp != c.once ? 1.0F : 0.0F), c.unit);
