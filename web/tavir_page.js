@@ -61,6 +61,7 @@
     for (let i = 0; i < 3; i++) fitWidth();
   });
   terminal.onCursorMove(followCursor);
+  terminal.onBell(() => window.tavirPage.bells++);
 
   document.getElementById("screen-reader").addEventListener("change", (event) => {
     terminal.options.screenReaderMode = event.target.checked;
@@ -189,6 +190,7 @@
   window.tavirPage = {
     terminal,
     runs: [],
+    bells: 0,
     screenRows: () =>
       Array.from({ length: rows }, (_, row) => terminal.buffer.active.getLine(row).translateToString(false, 0, columns)),
     printedText,

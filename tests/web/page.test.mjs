@@ -113,6 +113,12 @@ const editorCases = [
   { name: "Insert inserts", steps: [{ text: "abc" }, { key: "Home" }, { key: "Insert" }, { text: "XY" }], row: "XYabc" },
   { name: "Ctrl-R inserts", steps: [{ text: "abc" }, { key: "Home" }, { key: "Control+r" }, { text: "X" }], row: "Xabc" },
   { name: "Tab blanks to the next tab stop", steps: [{ text: "ab" }, { key: "Tab" }, { text: "c" }], row: "ab      c" },
+  { name: "a character with a PC glyph is typed as that glyph; one without beeps", steps: [{ text: "é" }, { text: "€" }, { text: "½░" }], row: "é½░", bells: 1 },
+  { name: "F1 does nothing, silently", steps: [{ text: "ab" }, { key: "F1" }, { text: "c" }], row: "abc", bells: 0 },
+  { name: "F11 (a page button) does nothing, silently", steps: [{ text: "ab" }, { button: "F11" }, { text: "c" }], row: "abc", bells: 0 },
+  { name: "PgUp beeps", steps: [{ text: "ab" }, { key: "PageUp" }, { text: "c" }], row: "abc", bells: 1 },
+  { name: "Up beeps", steps: [{ text: "ab" }, { key: "ArrowUp" }, { text: "c" }], row: "abc", bells: 1 },
+  { name: "Ctrl-PgDn (a page button) beeps", steps: [{ text: "ab" }, { button: "Ctrl-PgDn" }, { text: "c" }], row: "abc", bells: 1 },
   { name: "Ctrl-C (a page button) breaks", steps: [{ text: "abc" }, { button: "Ctrl-C" }], row: "abc*Break*", next: "Press any key to return to system" },
 ];
 
@@ -131,6 +137,7 @@ test("the line editor's keys", async (t) => {
       const index = rows.findIndex((row) => row.startsWith(prompt));
       assert.equal(rows[index].trimEnd(), prompt + editorCase.row);
       if (editorCase.next) assert.equal(rows[index + 1].trimEnd(), editorCase.next);
+      if (editorCase.bells !== undefined) assert.equal(await page.evaluate(() => window.tavirPage.bells), editorCase.bells);
     });
   }
 });
