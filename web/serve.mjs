@@ -1,7 +1,11 @@
 // Serves the page's folder over HTTP on one address, for a person to open
 // (make serve-web) and for the browser tests. Only GET and HEAD of the
-// folder's own files; every answer says not to guess types.
+// folder's own files; every answer says not to guess types. Each file has
+// an entity tag, so that the service worker's copy of a file the page has
+// just loaded costs a "not modified" and not the file again. The server
+// counts the bytes of the bodies it sends.
 //   node serve.mjs SITE-DIR [HOST] [PORT]    (PORT 0: any free port)
+import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { extname, join, normalize, sep } from "node:path";
@@ -28,16 +32,29 @@ export function serveSite(siteDir, host = "127.0.0.1", port = 0) {
     }
     try {
       const body = await readFile(file);
-      response.writeHead(200, {
+      const tag = `"${createHash("sha256").update(body).digest("hex").slice(0, 32)}"`;
+      const headers = {
         "Content-Type": types[extname(file)] ?? "application/octet-stream",
         "X-Content-Type-Options": "nosniff",
         "Cache-Control": "no-cache",
-      });
-      response.end(request.method === "HEAD" ? undefined : body);
+        ETag: tag,
+      };
+      if (request.headers["if-none-match"] === tag) {
+        response.writeHead(304, headers).end();
+        return;
+      }
+      response.writeHead(200, headers);
+      if (request.method === "HEAD") {
+        response.end();
+        return;
+      }
+      server.bytesSent += body.length;
+      response.end(body);
     } catch {
       response.writeHead(404).end();
     }
   });
+  server.bytesSent = 0;
   return new Promise((resolve) => server.listen(port, host, () => resolve(server)));
 }
 

@@ -47,6 +47,7 @@ export async function startBrowser() {
   return {
     browser,
     origin,
+    server,
     async close() {
       await browser.close();
       await new Promise((resolve) => server.close(resolve));

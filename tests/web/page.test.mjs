@@ -284,13 +284,7 @@ test("size and speed: at most 1.5 MB loaded, the introduction within 1 s", async
   const context = await session.browser.newContext();
   t.after(() => context.close());
   const page = await context.newPage();
-  let bytes = 0;
-  const sizes = [];
-  page.on("response", async (response) => {
-    const body = await response.body().catch(() => Buffer.alloc(0));
-    bytes += body.length;
-    sizes.push(body.length);
-  });
+  const before = session.server.bytesSent;
   await page.goto(`${session.origin}/`);
   const shownAt = await page.evaluate(
     (wanted) =>
@@ -303,8 +297,13 @@ test("size and speed: at most 1.5 MB loaded, the introduction within 1 s", async
       }),
     introductionEnd,
   );
+  // Everything the first visit loads: the page's files and the service
+  // worker's copies of them, as the server sent them.
+  await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForLoadState("networkidle");
-  console.log(`page: ${bytes} bytes in ${sizes.length} files; introduction ${shownAt.toFixed(0)} ms after navigation`);
+  const bytes = session.server.bytesSent - before;
+  console.log(`page: ${bytes} bytes sent for the first visit; introduction ${shownAt.toFixed(0)} ms after navigation`);
+  assert.ok(bytes >= 500 * 1024, `only ${bytes} bytes counted: the count misses the page`);
   assert.ok(bytes <= 1.5 * 1024 * 1024, `${bytes} bytes`);
   assert.ok(shownAt <= 1000, `${shownAt} ms`);
 });
