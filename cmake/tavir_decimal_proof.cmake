@@ -1,9 +1,10 @@
 # The decimal conversion's proof against MPFR and the C library's strtold
 # (tools/decimal_conversion_proof.cpp). Unsanitized in every build, so that
 # the sampled test takes the same time everywhere; the tests need it, and so
-# MPFR, wherever they are built.
+# MPFR, wherever they are built: but a cross build, whose root has no MPFR
+# and whose long double is not the x87 format that strtold is compared in.
 
-if(TARGET tavir_tests)
+if(TARGET tavir_tests AND NOT CMAKE_CROSSCOMPILING)
   find_path(TAVIR_MPFR_INCLUDE mpfr.h REQUIRED)
   find_library(TAVIR_MPFR_LIBRARY mpfr REQUIRED)
   find_library(TAVIR_GMP_LIBRARY gmp REQUIRED)

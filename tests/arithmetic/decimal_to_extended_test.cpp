@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/emulated_target.h"
 #include "support/program_runner.h"
 
 namespace tavir::arithmetic {
@@ -134,6 +135,7 @@ TEST(DecimalToExtended, MatchesOneExactOperationWhereThePowerIsExact) {
 // The proof program on a sample, the same every run and with any number of
 // threads: no difference from MPFR or strtold.
 TEST(DecimalToExtended, SampledProofFindsNoDifference) {
+  if (tavir::testing::underEmulator) GTEST_SKIP() << tavir::testing::noDecimalProofReason;
   int status = -1;  // stays so if the program can't be run
   const std::string output = tavir::testing::runShell(
       std::string(TAVIR_BUILD_DIR) + "/decimal_conversion_proof --count 100000 --seed 21 --threads 2", &status);

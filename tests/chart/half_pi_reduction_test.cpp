@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "support/emulated_target.h"
+
 namespace tavir::chart {
 namespace {
 
@@ -18,6 +20,7 @@ TEST(HalfPiReduction, TheMediumRange) {
 
 // n modulo 8 with the sign of x, and a reduced value within pi/4.
 TEST(HalfPiReduction, QuadrantAndReducedValue) {
+  if (!tavir::testing::longDoubleIsX87) GTEST_SKIP() << tavir::testing::notX87Reason;
   struct Case {
     long double x;
     int n;

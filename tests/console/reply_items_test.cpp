@@ -19,16 +19,12 @@ using Kind = Terminator::Kind;
 constexpr float fromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 constexpr std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
 
-// The x87 words of a hardware long double, to hold beside the program's
-// extended type in either of its forms.
-arithmetic::ExtendedWords wordsOfHardware(long double value) {
-  struct Stored {
-    std::uint64_t significand;
-    std::uint16_t signAndExponent;
-    std::uint16_t padding[3];
-  };
-  const auto stored = std::bit_cast<Stored>(value);
-  return {stored.signAndExponent, stored.significand};
+// The x87 words of a positive normal value with at most 64 significant bits,
+// from whatever format long double has on this target.
+arithmetic::ExtendedWords x87WordsOf(long double value) {
+  int exponent = 0;
+  const long double fraction = std::frexp(value, &exponent);  // in [0.5, 1)
+  return {static_cast<std::uint16_t>(exponent - 1 + 16383), static_cast<std::uint64_t>(std::ldexp(fraction, 64))};
 }
 
 struct NumberCase {
@@ -216,8 +212,8 @@ TEST(ReplyItems, RoundedToDoubleThenToSingleAtTies) {
     const long double extended =
         tie + c.halfDoubleUnits * std::ldexp(1.0L, binade - 53) + c.extendedUnits * std::ldexp(1.0L, binade - 63);
     const auto converted = decimalToExtended(c.digits, c.exponent);
-    ASSERT_TRUE(converted.has_value());
-    EXPECT_EQ(arithmetic::wordsOf(*converted), wordsOfHardware(extended));
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(arithmetic::wordsOf(*converted), x87WordsOf(extended));
 
     const float rounded = std::ldexp(static_cast<float>(c.f) + (c.roundsUp ? 1.0F : 0.0F), c.unit);
     const float roundedOnce = std::ldexp(static_cast<float>(c.f) + (c.roundsUp != c.once ? 1.0F : 0.0F), c.unit);
