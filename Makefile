@@ -174,3 +174,37 @@ lint:
 	@scripts/configure . $(LINT_DIR) "$(LINT_FLAGS)"
 	@scripts/configure tests/fuzz $(LINT_FUZZ_DIR) "-DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON"
 	scripts/lint $(LINT_DIR) $(LINT_FUZZ_DIR)
+
+# The page: the program compiled to wasm with emscripten and laid out with
+# xterm.js in $(WEB_DIR), a folder of static files (`make serve-web` serves
+# it on 127.0.0.1). `make test-web` runs the wasm module under node against
+# the Linux build, and the page in Debian's chromium; the screenshot of a
+# chart that it takes is $(WEB_BUILD_DIR)/page.png.
+WEB_DIR ?= build-web
+WEB_BUILD_DIR ?= build-web-cmake
+WEB_PORT ?= 8024
+WEB_PACKAGES := cmake ninja-build emscripten
+WEB_TEST_PACKAGES := $(WEB_PACKAGES) $(RUN_PACKAGES) chromium poppler-utils tmux
+# em++ runs its helpers with the machine's node, which looks for Debian's
+# JavaScript modules only here.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+
+.PHONY: web serve-web test-web
+
+web/node_modules/.package-lock.json: web/package-lock.json
+	cd web && npm ci --no-audit --no-fund
+
+web: web/node_modules/.package-lock.json
+	@scripts/need-packages "make web" $(WEB_PACKAGES)
+	@$(WEB_ENV) scripts/configure web $(WEB_BUILD_DIR) \
+	  "-DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake -DTAVIR_SITE_DIR=$(abspath $(WEB_DIR))"
+	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR)
+
+serve-web: web
+	node web/serve.mjs $(WEB_DIR) 127.0.0.1 $(WEB_PORT)
+
+test-web: web
+	@scripts/need-packages "make test-web" $(WEB_TEST_PACKAGES)
+	@$(MAKE) --no-print-directory program
+	TAVIR_SITE_DIR=$(abspath $(WEB_DIR)) TAVIR_BINARY=$(abspath $(BUILD_DIR))/tavir \
+	  TAVIR_SCREENSHOT=$(abspath $(WEB_BUILD_DIR))/page.png node --test tests/web/

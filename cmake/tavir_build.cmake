@@ -37,6 +37,8 @@ function(tavir_library_sources result root)
     ${root}/src/console/*.cpp
     ${root}/src/chart/*.cpp
     ${root}/src/app/*.cpp)
-  list(REMOVE_ITEM sources ${root}/src/app/main.cpp)
+  list(REMOVE_ITEM sources ${root}/src/app/main.cpp ${root}/src/app/web_main.cpp)
+  # The web platform builds only for the browser (cmake/tavir_web.cmake).
+  list(FILTER sources EXCLUDE REGEX "/src/platform/web/")
   set(${result} ${sources} PARENT_SCOPE)
 endfunction()

@@ -1,7 +1,9 @@
 #include "platform/floating_point_environment.h"
 
 #include <fenv.h>
+#if defined(__x86_64__) || defined(__i386__)
 #include <fpu_control.h>
+#endif
 
 namespace tavir::platform {
 

@@ -1,0 +1,74 @@
+// The browser tests' set-up: the page served on 127.0.0.1 by a server of
+// their own, and Debian's chromium (found on PATH, or named by CHROMIUM)
+// driven by playwright-core.
+import { execFileSync } from "node:child_process";
+import { createRequire } from "node:module";
+import { fileURLToPath } from "node:url";
+import { dirname, join } from "node:path";
+
+import { serveSite } from "../../web/serve.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const require = createRequire(join(here, "..", "..", "web", "package.json"));
+const { chromium } = require("playwright-core");
+
+export const siteDir = process.env.TAVIR_SITE_DIR;
+export const binary = process.env.TAVIR_BINARY;
+
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+    } catch {
+      // not this name
+    }
+  }
+  throw new Error("no chromium on PATH (apt-get install chromium, or set CHROMIUM)");
+}
+
+// A server and a browser for one test file; `close` ends both.
+export async function startBrowser() {
+  const server = await serveSite(siteDir, "127.0.0.1", 0);
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  // The machine's network is closed: the browser's own background
+  // connections are turned off. Playwright adds --no-sandbox itself; it is
+  // asked for by name only for root, which chromium refuses without it.
+  const args = [
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+  ];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+  return {
+    browser,
+    origin,
+    server,
+    async close() {
+      await browser.close();
+      await new Promise((resolve) => server.close(resolve));
+    },
+  };
+}
+
+// A page with the program started, every request outside the origin
+// recorded (there must be none).
+export async function openPage(browser, origin, options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
+  const page = await context.newPage();
+  const foreign = [];
+  page.on("request", (request) => {
+    if (new URL(request.url()).origin !== origin) foreign.push(request.url());
+  });
+  await page.goto(`${origin}/`);
+  await page.waitForFunction(() => window.tavirPage?.screenRows().some((row) => row.trim() !== ""));
+  return { context, page, foreign };
+}
+
+export function screenRows(page) {
+  return page.evaluate(() => window.tavirPage.screenRows());
+}

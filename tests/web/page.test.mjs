@@ -1,0 +1,320 @@
+// The page in Debian's chromium: the Dallas session against the Linux build
+// in a real terminal, the line editor's keys, the printed chart through the
+// browser's PDF, a phone's viewports, offline use, size and speed, the end.
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+
+import { binary, openPage, screenRows, siteDir, startBrowser } from "./browser.mjs";
+import { LinuxTerminal } from "./linux_terminal.mjs";
+
+let session;
+
+before(async () => {
+  assert.ok(siteDir && binary, "TAVIR_SITE_DIR and TAVIR_BINARY name the page and the Linux build");
+  session = await startBrowser();
+});
+
+after(async () => {
+  await session?.close();
+});
+
+// The page's screen once it has stopped changing and shows `text`.
+async function settledRows(page, text) {
+  await page.waitForFunction((wanted) => window.tavirPage.screenRows().join("\n").includes(wanted), text);
+  let last = null;
+  for (;;) {
+    const rows = await screenRows(page);
+    if (last && rows.join("\n") === last.join("\n")) return rows;
+    last = rows;
+    await page.waitForTimeout(100);
+  }
+}
+
+// One step of typing: literal text key by key, or a named key.
+async function typeInPage(page, step) {
+  if (step.text !== undefined) await page.keyboard.type(step.text, { delay: 10 });
+  else if (step.key !== undefined) await page.keyboard.press(step.key);
+  else if (step.pause !== undefined) await page.waitForTimeout(step.pause);
+  else await page.click(`button:text-is("${step.button}")`);
+}
+
+function typeInTerminal(terminal, step) {
+  if (step.text !== undefined) terminal.sendText(step.text);
+  else terminal.sendKey(step.tmuxKey ?? step.key);
+}
+
+const introductionEnd = "Continue (Y/n)?";
+const dallasSteps = [
+  { check: "introduction", shows: introductionEnd },
+  { text: "y" },
+  { key: "Enter" },
+  { text: "Dal" },
+  { check: "a reply being typed", shows: "Location name: Dal" },
+  { text: "las" },
+  { key: "Enter" },
+  { text: "9" },
+  { key: "Enter" },
+  { text: "d" },
+  { text: "32" },
+  { key: "Enter" },
+  { text: "97" },
+  { key: "Enter" },
+  { text: "s" },
+  { check: "the finished chart", shows: "Press <SPACE BAR> to END" },
+];
+
+test("the Dallas session typed key by key: the page's screen is the Linux build's, cell for cell", async (t) => {
+  const terminal = new LinuxTerminal(binary);
+  t.after(() => terminal.close());
+  const { context, page, foreign } = await openPage(session.browser, session.origin);
+  t.after(() => context.close());
+  for (const step of dallasSteps) {
+    if (step.check) {
+      const expected = await terminal.settledScreen(step.shows);
+      const shown = await settledRows(page, step.shows);
+      assert.deepEqual(shown, expected, `the screen at ${step.check}`);
+      continue;
+    }
+    typeInTerminal(terminal, step);
+    await typeInPage(page, step);
+  }
+  if (process.env.TAVIR_SCREENSHOT) await page.screenshot({ path: process.env.TAVIR_SCREENSHOT });
+  // The end: the page says so and starts again.
+  await page.keyboard.press(" ");
+  await page.waitForSelector("#ended:not([hidden])");
+  assert.match(await page.textContent("#ended-text"), /The program has ended \(exit status 0\)/);
+  await page.click("#start-again");
+  await settledRows(page, introductionEnd);
+  assert.deepEqual(foreign, [], "requests outside the page's origin");
+});
+
+// The line editor at the location prompt: what each key leaves on the
+// prompt's row. Keys the browser keeps for itself go through the page's own
+// buttons, as a person gives them.
+const prompt = "Location name: ";
+const editorCases = [
+  { name: "Left, Right move; overtyping", steps: [{ text: "abcd" }, { key: "ArrowLeft" }, { key: "ArrowLeft" }, { key: "ArrowLeft" }, { key: "ArrowRight" }, { text: "X" }], row: "abXd" },
+  { name: "Ctrl-] and Ctrl-\\ move", steps: [{ text: "abc" }, { key: "Control+BracketRight" }, { key: "Control+BracketRight" }, { key: "Control+Backslash" }, { text: "X" }], row: "abX" },
+  { name: "Home and End", steps: [{ text: "abc" }, { key: "Home" }, { text: "X" }, { key: "End" }, { text: "Y" }], row: "XbcY" },
+  { name: "Ctrl-K to the start, Ctrl-N (a page button) to the end", steps: [{ text: "abc" }, { key: "Control+k" }, { text: "X" }, { button: "Ctrl-N" }, { text: "Y" }], row: "XbcY" },
+  { name: "Ctrl-Left and Ctrl-Right by words", steps: [{ text: "one two three" }, { key: "Control+ArrowLeft" }, { key: "Control+ArrowLeft" }, { text: "X" }, { key: "Control+ArrowRight" }, { text: "Y" }], row: "one Xwo Yhree" },
+  { name: "Ctrl-B and Ctrl-F by words", steps: [{ text: "one two three" }, { key: "Control+b" }, { key: "Control+b" }, { text: "X" }, { key: "Control+f" }, { text: "Y" }], row: "one Xwo Yhree" },
+  { name: "Backspace", steps: [{ text: "abc" }, { key: "Backspace" }, { key: "Backspace" }], row: "a" },
+  { name: "Delete", steps: [{ text: "abc" }, { key: "Home" }, { key: "Delete" }], row: "bc" },
+  { name: "Ctrl-End erases to the end", steps: [{ text: "abcdef" }, { key: "Home" }, { key: "ArrowRight" }, { key: "ArrowRight" }, { key: "Control+End" }], row: "ab" },
+  { name: "Ctrl-E erases to the end", steps: [{ text: "abcdef" }, { key: "Home" }, { key: "ArrowRight" }, { key: "Control+e" }], row: "a" },
+  // A lone Esc is a key once nothing has followed it for a moment.
+  { name: "Esc erases the reply", steps: [{ text: "abc" }, { key: "Escape" }, { pause: 200 }, { text: "Z" }], row: "Z" },
+  { name: "Ctrl-U erases the reply", steps: [{ text: "abc" }, { key: "Control+u" }, { text: "Z" }], row: "Z" },
+  { name: "Insert inserts", steps: [{ text: "abc" }, { key: "Home" }, { key: "Insert" }, { text: "XY" }], row: "XYabc" },
+  { name: "Ctrl-R inserts", steps: [{ text: "abc" }, { key: "Home" }, { key: "Control+r" }, { text: "X" }], row: "Xabc" },
+  { name: "Tab blanks to the next tab stop", steps: [{ text: "ab" }, { key: "Tab" }, { text: "c" }], row: "ab      c" },
+  { name: "a character with a PC glyph is typed as that glyph; one without beeps", steps: [{ text: "é" }, { text: "€" }, { text: "½░" }], row: "é½░", bells: 1 },
+  { name: "F1 does nothing, silently", steps: [{ text: "ab" }, { key: "F1" }, { text: "c" }], row: "abc", bells: 0 },
+  { name: "F11 (a page button) does nothing, silently", steps: [{ text: "ab" }, { button: "F11" }, { text: "c" }], row: "abc", bells: 0 },
+  { name: "PgUp beeps", steps: [{ text: "ab" }, { key: "PageUp" }, { text: "c" }], row: "abc", bells: 1 },
+  { name: "Up beeps", steps: [{ text: "ab" }, { key: "ArrowUp" }, { text: "c" }], row: "abc", bells: 1 },
+  { name: "Ctrl-PgDn (a page button) beeps", steps: [{ text: "ab" }, { button: "Ctrl-PgDn" }, { text: "c" }], row: "abc", bells: 1 },
+  { name: "Ctrl-C (a page button) breaks", steps: [{ text: "abc" }, { button: "Ctrl-C" }], row: "abc*Break*", next: "Press any key to return to system" },
+];
+
+test("the line editor's keys", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin);
+  t.after(() => context.close());
+  for (const editorCase of editorCases) {
+    await t.test(editorCase.name, async () => {
+      await page.goto(`${session.origin}/`);
+      await settledRows(page, introductionEnd);
+      await page.keyboard.type("y");
+      await page.keyboard.press("Enter");
+      await settledRows(page, prompt);
+      for (const step of editorCase.steps) await typeInPage(page, step);
+      const rows = await settledRows(page, prompt);
+      const index = rows.findIndex((row) => row.startsWith(prompt));
+      assert.equal(rows[index].trimEnd(), prompt + editorCase.row);
+      if (editorCase.next) assert.equal(rows[index + 1].trimEnd(), editorCase.next);
+      if (editorCase.bells !== undefined) assert.equal(await page.evaluate(() => window.tavirPage.bells), editorCase.bells);
+    });
+  }
+});
+
+test("Ctrl-T (a page button) shows and hides the function-key row", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin);
+  t.after(() => context.close());
+  await settledRows(page, introductionEnd);
+  await page.keyboard.type("y");
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("ab");
+  await page.click('button:text-is("Ctrl-T")');
+  const labels = Array.from({ length: 10 }, (_, i) => String(i + 1).padEnd(8)).join("");
+  let rows = await settledRows(page, "1       2");
+  assert.equal(rows[24], labels);
+  await page.click('button:text-is("Ctrl-T")');
+  await page.waitForFunction(() => window.tavirPage.screenRows()[24].trim() === "");
+  rows = await screenRows(page);
+  assert.equal(rows.find((row) => row.startsWith(prompt)).trimEnd(), `${prompt}ab`);
+});
+
+// The Linux build's printer bytes for the same dialogue, through a spooler
+// whose lp keeps the job.
+function linuxPrinted(input) {
+  const dir = mkdtempSync(join(tmpdir(), "tavir-web-print-"));
+  try {
+    writeFileSync(join(dir, "lpstat"), "#!/bin/sh\necho 'system default destination: page'\n");
+    writeFileSync(join(dir, "lp"), `#!/bin/sh\nexec /bin/cat >>'${join(dir, "printed")}'\n`);
+    chmodSync(join(dir, "lpstat"), 0o755);
+    chmodSync(join(dir, "lp"), 0o755);
+    const run = spawnSync(binary, [], { input, env: { PATH: dir } });
+    assert.equal(run.status, 0);
+    return readFileSync(join(dir, "printed"), "latin1");
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Lines as printed: CR LF as LF, trailing blanks dropped, a form feed a
+// page break; blank lines carry nothing to compare.
+function printedLines(text) {
+  return text
+    .replace(/\r\n/g, "\n")
+    .split(/[\n\f]/)
+    .map((line) => line.trimEnd())
+    .filter((line) => line !== "");
+}
+
+test("the printed chart: the browser's PDF holds the Linux build's printer lines, in order", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin);
+  t.after(() => context.close());
+  await settledRows(page, introductionEnd);
+  for (const step of [{ text: "y" }, { key: "Enter" }, { text: "Dallas" }, { key: "Enter" }, { text: "9" }, { key: "Enter" }, { text: "d32" }, { key: "Enter" }, { text: "97" }, { key: "Enter" }, { text: "p" }])
+    await typeInPage(page, step);
+  await settledRows(page, "Press <SPACE BAR> to END");
+  await page.waitForSelector("#print:not([hidden])");
+  const dir = mkdtempSync(join(tmpdir(), "tavir-web-pdf-"));
+  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  await page.emulateMedia({ media: "print" });
+  // No left margin, so that the text's columns count from the paper's edge;
+  // the layout takes the print font's pitch, 0.602 of its 10 points, so that
+  // runs of blanks inside a line keep their width.
+  await page.pdf({ path: join(dir, "chart.pdf"), format: "Letter", margin: { top: "0.5in", bottom: "0.5in", left: "0", right: "0" } });
+  execFileSync("pdftotext", ["-layout", "-fixed", "6.02", join(dir, "chart.pdf"), join(dir, "chart.txt")]);
+  const pdfText = readFileSync(join(dir, "chart.txt"), "utf8");
+  const expected = printedLines(linuxPrinted("y\r\nDallas\r9\rd32\r97\rp "));
+  assert.ok(expected.length > 20, "the Linux build printed a chart");
+  assert.equal(printedLines(await page.evaluate(() => window.tavirPage.printedText())).join("\n"), expected.join("\n"));
+  const pdfLines = printedLines(pdfText);
+  // Each printed line is a line of the PDF's text of its own, in order.
+  let at = 0;
+  for (const line of expected) {
+    while (at < pdfLines.length && pdfLines[at] !== line) at++;
+    assert.ok(at < pdfLines.length, `the PDF lacks the printed line ${JSON.stringify(line)}:\n${pdfText}`);
+    at++;
+  }
+  // Nothing but the chart is printed: the terminal stays off the paper.
+  assert.equal(pdfLines.length, expected.length, pdfText);
+});
+
+test("a phone held sideways (844x390): all 80 columns fit, the page's keys type a reply", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin, {
+    viewport: { width: 844, height: 390 },
+    isMobile: true,
+    hasTouch: true,
+  });
+  t.after(() => context.close());
+  await settledRows(page, introductionEnd);
+  const fit = await page.evaluate(() => {
+    const screen = document.querySelector(".xterm-screen").getBoundingClientRect();
+    return { right: screen.right, cell: screen.width / 80, width: window.innerWidth };
+  });
+  assert.ok(fit.right <= fit.width, `the screen reaches ${fit.right} px of ${fit.width}`);
+  assert.ok(fit.cell >= 7, `cells ${fit.cell} px wide`);
+  await page.tap('button:text-is("Y")');
+  await page.tap('button:text-is("Enter")');
+  await settledRows(page, "Location name: ");
+  for (const key of ["D", "M", "S", "P", "Space", "Backspace", "Enter"]) await page.tap(`button:text-is("${key}")`);
+  const rows = await settledRows(page, "Magnetic Deviation?");
+  assert.ok(rows.some((row) => row.trimEnd() === "Location name: dmsp"), rows.join("\n"));
+});
+
+test("a phone held upright (390x844): cells stay readable, the view follows the cursor", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin, {
+    viewport: { width: 390, height: 844 },
+    isMobile: true,
+    hasTouch: true,
+  });
+  t.after(() => context.close());
+  await settledRows(page, introductionEnd);
+  const cell = await page.evaluate(() => document.querySelector(".xterm-screen").getBoundingClientRect().width / 80);
+  assert.ok(cell >= 7, `cells ${cell} px wide`);
+  assert.ok(await page.isVisible("#turn-hint"));
+  await page.tap('button:text-is("Y")');
+  await page.tap('button:text-is("Enter")');
+  await page.keyboard.type("A long location name that runs far to the right");
+  await settledRows(page, "far to the right");
+  const view = await page.evaluate(() => {
+    const frame = document.getElementById("screen-frame");
+    const x = window.tavirPage.terminal.buffer.active.cursorX * (frame.scrollWidth / 80);
+    return { x, left: frame.scrollLeft, width: frame.clientWidth };
+  });
+  assert.ok(view.x >= view.left && view.x <= view.left + view.width, `cursor at ${view.x} px, view ${view.left}..${view.left + view.width}`);
+});
+
+test("offline: after the first load, a reload with the network off runs a chart", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin);
+  t.after(() => context.close());
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null || (location.reload(), false), null, {
+    polling: 1000,
+  }).catch(() => {});
+  await context.setOffline(true);
+  await page.reload();
+  await settledRows(page, introductionEnd);
+  assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), "the service worker serves the page");
+  for (const step of [{ text: "y" }, { key: "Enter" }, { text: "Dallas" }, { key: "Enter" }, { text: "9" }, { key: "Enter" }, { text: "d32" }, { key: "Enter" }, { text: "97" }, { key: "Enter" }, { text: "s" }])
+    await typeInPage(page, step);
+  const rows = await settledRows(page, "Press <SPACE BAR> to END");
+  assert.ok(rows.some((row) => row.startsWith("INTELSAT V-F2    34.5         105.4")), rows.join("\n"));
+});
+
+test("size and speed: at most 1.5 MB loaded, the introduction within 1 s", async (t) => {
+  const context = await session.browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const before = session.server.bytesSent;
+  await page.goto(`${session.origin}/`);
+  const shownAt = await page.evaluate(
+    (wanted) =>
+      new Promise((resolve) => {
+        const look = () => {
+          if (window.tavirPage?.screenRows().join("\n").includes(wanted)) resolve(performance.now());
+          else requestAnimationFrame(look);
+        };
+        look();
+      }),
+    introductionEnd,
+  );
+  // Everything the first visit loads: the page's files and the service
+  // worker's copies of them, as the server sent them.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForLoadState("networkidle");
+  const bytes = session.server.bytesSent - before;
+  console.log(`page: ${bytes} bytes sent for the first visit; introduction ${shownAt.toFixed(0)} ms after navigation`);
+  assert.ok(bytes >= 500 * 1024, `only ${bytes} bytes counted: the count misses the page`);
+  assert.ok(bytes <= 1.5 * 1024 * 1024, `${bytes} bytes`);
+  assert.ok(shownAt <= 1000, `${shownAt} ms`);
+});
+
+test("screen-reader mode keeps the screen's text in the page", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin);
+  t.after(() => context.close());
+  await settledRows(page, introductionEnd);
+  await page.check("#screen-reader");
+  await page.waitForFunction(
+    (wanted) => document.querySelector(".xterm-accessibility-tree")?.textContent.includes(wanted),
+    introductionEnd,
+  );
+});
