@@ -50,14 +50,7 @@ before(async () => {
 
 after(() => rmSync(spoolerDir, { recursive: true, force: true }));
 
-// A fatal report's address: its segment is a hash of the reporting
-// function's name as the compiler spells it, which differs between
-// compilers (g++ and clang++ builds of the Linux program differ there too);
-// its offset, the line, must agree.
-const reportSegment = /(at address )[0-9A-F]{4}(:[0-9A-F]{4})/g;
-function withoutSegment(bytes) {
-  return Buffer.from(bytes.toString("latin1").replace(reportSegment, "$1····$2"), "latin1");
-}
+const fatalReport = /at address [0-9A-F]{4}:[0-9A-F]{4}/g;
 
 // The first difference, for the report.
 function firstDifference(a, b) {
@@ -70,21 +63,19 @@ test(`${sessions} random redirected sessions: the same output and status as the 
   const differing = [];
   let charts = 0;
   let reports = 0;
-  let segmentOnly = 0;
   for (let seed = 1; seed <= sessions; seed++) {
     const input = session(seed);
     const linux = runLinux(input);
     const web = await runWeb(input);
     charts += (linux.output.toString("latin1").match(/Satellite Aiming Chart for/g) ?? []).length;
-    if (linux.output.toString("latin1").match(reportSegment)) reports++;
+    if (linux.output.toString("latin1").match(fatalReport)) reports++;
     if (web.status !== linux.status) differing.push(`session ${seed}: status ${web.status}, linux ${linux.status}`);
-    else if (!withoutSegment(web.output).equals(withoutSegment(linux.output)))
+    else if (!web.output.equals(linux.output))
       differing.push(`session ${seed}: ${firstDifference(web.output, linux.output)}`);
-    else if (!web.output.equals(linux.output)) segmentOnly++;
   }
   console.log(
     `corpus: ${sessions} sessions, ${charts} charts, ${reports} fatal reports ` +
-      `(${segmentOnly} differ in the address segment alone), ${differing.length} differing`,
+      `${differing.length} differing`,
   );
   assert.ok(charts > sessions / 3, `only ${charts} charts were drawn: the sessions miss the chart`);
   assert.deepEqual(differing, []);
