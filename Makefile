@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 TEST_FLAGS := -DTAVIR_TESTS=ON
 
 RUN_PACKAGES := cmake ninja-build g++
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev tmux cups cups-client
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libmpfr-dev tmux cups cups-client
 FUZZ_PACKAGES := cmake ninja-build clang-16 libclang-rt-16-dev
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
 # readelf checks that the packaged program is static; dpkg-deb and man check
@@ -103,7 +103,7 @@ FORMAT_PACKAGES := clang-format-16
 # only configured, never built: the program with its tests, benchmarks and
 # tools, and the fuzz targets (configured with clang, as `make fuzz` does).
 # clang-tools-16 has clang-query, which finds the names with a k prefix.
-LINT_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev clang-16 clang-tidy-16 clang-tools-16
+LINT_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libmpfr-dev libbenchmark-dev clang-16 clang-tidy-16 clang-tools-16
 LINT_DIR ?= build-lint
 LINT_FUZZ_DIR ?= build-lint-fuzz
 LINT_FLAGS := $(TEST_FLAGS) -DTAVIR_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
