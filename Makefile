@@ -11,6 +11,12 @@ TEST_FLAGS := -DTAVIR_TESTS=ON
 
 RUN_PACKAGES := cmake ninja-build g++
 TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libmpfr-dev tmux cups cups-client
+# CXX=clang++-16 builds with Clang (CXX is read when a build folder is
+# configured).
+ifneq ($(findstring clang++-16,$(CXX)),)
+RUN_PACKAGES += clang-16
+TEST_PACKAGES += clang-16
+endif
 FUZZ_PACKAGES := cmake ninja-build clang-16 libclang-rt-16-dev
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
 # readelf checks that the packaged program is static; dpkg-deb and man check

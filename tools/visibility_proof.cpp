@@ -1,7 +1,8 @@
 // Proves the chart's shortcuts for satellites below the horizon
 // (computeShownLookAngles in src/chart/look_angles):
-// - belowHorizonAt(c) holds exactly where the elevation the look angles work
-//   out from the cosine of the arc c is not above 0;
+// - belowHorizonAt(c) holds exactly where the look angles, from the cosine of
+//   the arc c and the elevation they work out from it, put the satellite
+//   below the horizon;
 // - for every float x whose double cosine is a number, the long double cosine
 //   is one too, both are at most 1 in size, and they differ by at most
 //   cosineBound, which surelyBelowHorizonAt's margin rests on (x stands for
@@ -79,7 +80,7 @@ void checkAngle(std::uint32_t bits, Counts& counts) {
 void check(std::uint32_t bits, Counts& counts) {
   const float cosine = std::bit_cast<float>(bits);
   ++counts.cosines;
-  const bool visible = elevationAt(cosine).degrees > 0;
+  const bool visible = tavir::chart::aboveHorizon(cosine, elevationAt(cosine).degrees);
   if (visible) {
     ++counts.visible;
     if (cosine > 0) counts.leastVisible = std::min(counts.leastVisible, cosine);

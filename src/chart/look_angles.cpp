@@ -121,7 +121,12 @@ LookAngles lookAnglesOver(const LatitudeTerms& terms, const Arc& arc, float magn
   }
   const float magneticAzimuth = stored(static_cast<Wide>(trueAzimuth) - magneticDeviation);
 
-  return LookAngles{arc.positionDifference, centralAngle, elevation, trueAzimuth, magneticAzimuth, elevation > 0};
+  return LookAngles{arc.positionDifference,
+                    centralAngle,
+                    elevation,
+                    trueAzimuth,
+                    magneticAzimuth,
+                    aboveHorizon(arc.cosineOfArc, elevation)};
 }
 
 }  // namespace
@@ -135,7 +140,7 @@ LookAngles computeLookAngles(const LatitudeTerms& terms, float longitudeDegrees,
 
 bool surelyBelowHorizonAt(double latitudeCosine, float differenceRadians) {
   const double estimate = std::cos(static_cast<double>(differenceRadians)) * latitudeCosine;
-  return estimate > -1.0 + cosineMargin && estimate < static_cast<double>(lowestVisibleArcCosine) - cosineMargin;
+  return estimate < static_cast<double>(lowestVisibleArcCosine) - cosineMargin;
 }
 
 LookAngles computeShownLookAngles(const LatitudeTerms& terms, float longitudeDegrees, float magneticDeviation,

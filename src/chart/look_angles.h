@@ -11,7 +11,7 @@ struct LookAngles {
   float elevation;
   float trueAzimuth;      // clockwise from true north
   float magneticAzimuth;  // true azimuth minus deviation, not brought into 0..360
-  bool visible;           // elevation above 0
+  bool visible;           // elevation above 0, and not straight through the earth
 };
 
 // What the look angles need of the station's latitude alone, worked out once
@@ -48,14 +48,22 @@ struct Elevation {
 };
 Elevation elevationAt(float cosineOfArc);
 
+// Whether the satellite is above the horizon, from the cosine of the arc and
+// the elevation worked out from it. A cosine of -1 or less, which only the
+// equator gives, with the satellite straight through the earth, is below
+// the horizon whatever the steps make of it: their arc sine takes its limit
+// there, with the short right angle, and would put the satellite overhead.
+inline bool aboveHorizon(float cosineOfArc, float elevationDegrees) {
+  return elevationDegrees > 0 && !(cosineOfArc <= -1.0f);
+}
+
 // Whether a cosine of the arc leaves the satellite below the horizon, known
 // before the steps that follow it: for every float c, exactly when
-// elevationAt(c).degrees is not above 0 (tools/visibility_proof.cpp goes
-// through all of them). The steps put a cosine of -1 or less, which only the
-// equator can give with the satellite on the far side, above the horizon,
-// and a NaN too; so does this.
+// aboveHorizon(c, elevationAt(c).degrees) is false (tools/visibility_proof.cpp
+// goes through all of them). The steps put a NaN above the horizon; so does
+// this.
 inline constexpr float lowestVisibleArcCosine = std::bit_cast<float>(0x3E1B2F04u);  // 0.1515
-inline bool belowHorizonAt(float cosineOfArc) { return cosineOfArc > -1.0f && cosineOfArc < lowestVisibleArcCosine; }
+inline bool belowHorizonAt(float cosineOfArc) { return cosineOfArc < lowestVisibleArcCosine; }
 
 // The same decided before the long double cosine, from the double one: true
 // only where belowHorizonAt(cosine of the arc) holds for certain. The cosine
@@ -64,7 +72,7 @@ inline bool belowHorizonAt(float cosineOfArc) { return cosineOfArc > -1.0f && co
 // float (tools/visibility_proof.cpp goes through all of them, and that both
 // are at most 1 in size), so the estimate differs from the unrounded cosine
 // of the arc by less than cosineBound plus three double roundings, and a
-// margin of 2^-23 keeps it clear of either bound once rounded to a float
+// margin of 2^-23 keeps it clear of the bound once rounded to a float
 // (half a float step there is at most 2^-25).
 inline constexpr double cosineBound = 0x1p-50;
 inline constexpr double cosineMargin = 0x1p-23;

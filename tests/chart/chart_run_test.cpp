@@ -48,6 +48,8 @@ TEST(ChartLayout, ScreenHeading) {
 TEST(ChartLayout, ScreenRows) {
   const ObserverLocation dallas = station("Dallas", 32, 97, 9);
   const ObserverLocation london = station("London", 51.5f, 0.1f, 5);
+  // 180.03 degrees from the satellite at 1.0, straight through the earth.
+  const ObserverLocation farSide = station("Far side", 0, 181.03f, 0);
   struct Case {
     ObserverLocation at;
     SatelliteEntry satellite;
@@ -62,6 +64,9 @@ TEST(ChartLayout, ScreenRows) {
       // East of the station by 10 degrees: the azimuth stays east of south.
       {london, {350, "ECS1"}, "ECS1            350.0         167.1          162.1            30.3"},
       {london, {1.0f, "INTELSAT 4-F8/F4"}, "INTELSAT 4-F8/F4  1.0         180.8          175.8            31.0"},
+      {farSide,
+       {1.0f, "INTELSAT 4-F8/F4"},
+       "INTELSAT 4-F8/F4  1.0      ***  Satellite Not Visible at this location     ***"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.satellite.name);

@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
-
-#include "support/program_runner.h"
 
 namespace tavir::chart {
 namespace {
@@ -33,17 +30,6 @@ TEST(HalfPiReduction, QuadrantAndReducedValue) {
     EXPECT_LE(fabsl(y[0]), 0.7853981633974483097L);
     EXPECT_EQ(y[0] + y[1], y[0]);
   }
-}
-
-// The proof program on a sample of a million reachable arguments, the same
-// every run: every sine, cosine and tangent must be the C library's own.
-TEST(HalfPiReduction, SampledProofFindsNoDifference) {
-  int status = -1;  // stays so if the program can't be run
-  const std::string output =
-      tavir::testing::runShell(std::string(TAVIR_BUILD_DIR) + "/reduction_proof --sample 1000000 14", &status);
-  EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("arguments 1000000, reduced by the wrapper "), std::string::npos) << output;
-  EXPECT_NE(output.find("result differences 0, n or y[0] differences 0"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <numbers>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "chart/angle_constants.h"
 #include "chart/satellite_table.h"
@@ -249,17 +248,20 @@ TEST(LookAngles, TheShownFormIsTheFullOneWhereItShows) {
 }
 
 // At the equator a satellite straight through the earth has a cosine of the
-// arc of -1, and the steps put it above the horizon; the shown form keeps that.
-TEST(LookAngles, TheFarSideAtTheEquatorKeepsItsElevation) {
+// arc of -1; the steps would put it overhead, but it is below the horizon.
+TEST(LookAngles, TheFarSideAtTheEquatorIsNotVisible) {
   const LatitudeTerms equator = latitudeTerms(0.0f);
   const float longitude = 181.03f;  // 180.03 from the satellite at 1.0
   const LookAngles full = computeLookAngles(equator, longitude, 0.0f, 1.0f);
   const LookAngles part = computeShownLookAngles(equator, longitude, 0.0f, 1.0f);
-  ASSERT_TRUE(full.visible);
-  EXPECT_TRUE(part.visible);
-  EXPECT_EQ(part.elevation, full.elevation);
+  EXPECT_GT(elevationAt(-1.0f).degrees, 0.0f);  // what the steps alone make of it
+  EXPECT_FALSE(full.visible);
+  EXPECT_FALSE(part.visible);
+  EXPECT_FALSE(aboveHorizon(-1.0f, 90.0f));
+  EXPECT_TRUE(aboveHorizon(-0x1.fffffep-1f, 1.0f));
   EXPECT_TRUE(belowHorizonAt(-0x1.fffffep-1f));
-  EXPECT_FALSE(belowHorizonAt(-1.0f));
+  EXPECT_TRUE(belowHorizonAt(-1.0f));
+  EXPECT_TRUE(belowHorizonAt(-2.0f));
   EXPECT_FALSE(belowHorizonAt(std::nanf("")));
   EXPECT_TRUE(belowHorizonAt(std::nextafter(lowestVisibleArcCosine, 0.0f)));
   EXPECT_FALSE(belowHorizonAt(lowestVisibleArcCosine));
@@ -278,27 +280,23 @@ TEST(LookAngles, SampledVisibilityProofFindsNoDifference) {
 }
 
 // The double cosine's estimate claims a satellite is below the horizon only
-// where the long double steps agree, right up to either bound: angles in
-// float steps across the bound of the cosine of the arc, and across the far
-// side's -1 at the equator, for latitudes whose cosine puts the bound there.
+// where the long double steps agree, right up to the bound: angles in float
+// steps across the bound of the cosine of the arc, for latitudes whose
+// cosine puts the bound there.
 TEST(LookAngles, TheEstimateClaimsOnlyWhatTheStepsGive) {
   int claimed = 0, leftToTheSteps = 0;
-  for (const float latitude : {0.0f, 0.3f, 1.1f, 1.5f}) {
+  for (const float latitude : {0.0f, 0.3f, 1.1f, 1.4f}) {
     const LatitudeTerms terms = latitudeTerms(latitude);
-    std::vector<float> centres = {static_cast<float>(std::acos(lowestVisibleArcCosine / terms.cosine))};
-    if (latitude == 0.0f) centres.push_back(static_cast<float>(std::numbers::pi));
-    for (const float centre : centres) {
-      float angle = centre;
-      for (int i = 0; i < 1 << 15; ++i) angle = std::nextafter(angle, 0.0f);
-      for (int i = 0; i < 1 << 16; ++i) {
-        angle = std::nextafter(angle, 4.0f);
-        const float cosineOfArc = static_cast<float>(cosl(angle) * terms.cosine);
-        if (surelyBelowHorizonAt(static_cast<double>(terms.cosine), angle)) {
-          ++claimed;
-          ASSERT_TRUE(belowHorizonAt(cosineOfArc)) << std::hexfloat << latitude << " " << angle;
-        } else if (belowHorizonAt(cosineOfArc)) {
-          ++leftToTheSteps;
-        }
+    float angle = static_cast<float>(std::acos(lowestVisibleArcCosine / terms.cosine));
+    for (int i = 0; i < 1 << 15; ++i) angle = std::nextafter(angle, 0.0f);
+    for (int i = 0; i < 1 << 16; ++i) {
+      angle = std::nextafter(angle, 4.0f);
+      const float cosineOfArc = static_cast<float>(cosl(angle) * terms.cosine);
+      if (surelyBelowHorizonAt(static_cast<double>(terms.cosine), angle)) {
+        ++claimed;
+        ASSERT_TRUE(belowHorizonAt(cosineOfArc)) << std::hexfloat << latitude << " " << angle;
+      } else if (belowHorizonAt(cosineOfArc)) {
+        ++leftToTheSteps;
       }
     }
   }

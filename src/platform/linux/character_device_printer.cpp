@@ -39,9 +39,7 @@ PrinterStatus CharacterDevicePrinter::open() {
     ::close(fd);
     return fail(PrinterStatus::unavailable, "not a character device");
   }
-  // Devices without the parallel-port controls (USB printers, stand-ins)
-  // answer ENOTTY or EINVAL; they report faults by themselves.
-  if (::ioctl(fd, LPABORT, 1) != 0 && errno != ENOTTY && errno != EINVAL) {
+  if (::ioctl(fd, LPABORT, 1) != 0 && !controlRequestUnknown(errno)) {
     const int error = errno;
     ::close(fd);
     return fail(PrinterStatus::unavailable, std::strerror(error));
@@ -84,6 +82,14 @@ void CharacterDevicePrinter::close() {
   }
   ::close(fd_);
   fd_ = -1;
+}
+
+bool controlRequestUnknown(int error) {
+  // Devices without the parallel-port controls (USB printers, stand-ins)
+  // answer ENOTTY or EINVAL, and report faults by themselves; ENOSYS comes
+  // from a system that doesn't know the request at all (an emulator that
+  // can't translate it).
+  return error == ENOTTY || error == EINVAL || error == ENOSYS;
 }
 
 PrinterStatus printerStatusForWriteError(int error, std::optional<int> portStatus) {

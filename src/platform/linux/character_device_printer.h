@@ -46,6 +46,10 @@ class CharacterDevicePrinter final : public PrinterDevice {
 // the parallel port's status byte if the device could give one (LPGETSTATUS).
 PrinterStatus printerStatusForWriteError(int error, std::optional<int> portStatus);
 
+// Whether the error of a parallel-port control request says only that the
+// device, or the system, doesn't know the request: no printer fault.
+bool controlRequestUnknown(int error);
+
 // The reason a failure line gives for it: the system's text for the errno,
 // and what the port status adds.
 std::string printerWriteErrorReason(int error, std::optional<int> portStatus);

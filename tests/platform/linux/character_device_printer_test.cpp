@@ -62,5 +62,13 @@ TEST(CharacterDevicePrinterStatus, NamesTheReasonOfAWriteFailure) {
   for (const auto& c : cases) EXPECT_EQ(printerWriteErrorReason(c.error, c.portStatus), c.reason) << c.error;
 }
 
+TEST(CharacterDevicePrinterStatus, AnUnknownControlRequestIsNoFault) {
+  const struct {
+    int error;
+    bool unknown;
+  } cases[] = {{ENOTTY, true}, {EINVAL, true}, {ENOSYS, true}, {EIO, false}, {EBUSY, false}, {ENODEV, false}};
+  for (const auto& c : cases) EXPECT_EQ(controlRequestUnknown(c.error), c.unknown) << c.error;
+}
+
 }  // namespace
 }  // namespace tavir::platform
