@@ -23,3 +23,12 @@ if(TAVIR_MPFR_INCLUDE AND TAVIR_MPFR_LIBRARY AND TAVIR_GMP_LIBRARY)
 elseif(TAVIR_TESTS)
   message(FATAL_ERROR "The proofs' sampled tests need MPFR: install libmpfr-dev (make test does)")
 endif()
+
+# The library's objects themselves call no C library trigonometry (and the
+# chart's and the arithmetic's no decimal conversion): a test reads their
+# undefined symbols and their code.
+if(TARGET tavir_tests)
+  add_test(NAME OwnArithmetic.NoLibraryTrigonometryInTheObjects
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DOBJDUMP=${CMAKE_OBJDUMP}
+      "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:tavir_core>,|>" -P ${CMAKE_SOURCE_DIR}/cmake/check_own_arithmetic.cmake)
+endif()

@@ -83,7 +83,9 @@ ReducedAngle reduceLargeByHalfPi(ExtendedFloat x) {
   product[0] = carry;
   const int point = first + 255 - exponent;
 
-  const auto bitAt = [&](int position) { return (product[4 - position / 64] >> (position % 64)) & 1u; };
+  const auto bitAt = [&](int position) {
+    return position < 320 ? (product[4 - position / 64] >> (position % 64)) & 1u : 0u;
+  };
   unsigned quadrant = static_cast<unsigned>(bitAt(point) | (bitAt(point + 1) << 1));
 
   // The fraction, shifted up to the top of five words.

@@ -5,8 +5,8 @@
 
 namespace tavir::arithmetic {
 
-// x minus the nearest multiple of pi/2 for every finite x, meant for those
-// beyond the medium range (Payne and Hanek): x's 64-bit significand times a
+// x minus the nearest multiple of pi/2 for every finite x of 1 or more in
+// size, meant for those beyond the medium range (Payne and Hanek): x's 64-bit significand times a
 // 256-bit window of 2/pi's bits, in integers, from where x's exponent puts
 // the units of the product; the bits of 2/pi above the window only add
 // multiples of 4 to n, those below it change the fraction by less than
