@@ -20,6 +20,8 @@ if(TAVIR_MPFR_INCLUDE AND TAVIR_MPFR_LIBRARY AND TAVIR_GMP_LIBRARY)
   # Sine, cosine, tangent and arc tangent of the extended type and their
   # reductions, over every argument the look angles can give them.
   tavir_mpfr_proof(trigonometry_proof)
+  # The chart's rows against the same steps with correctly rounded functions.
+  tavir_mpfr_proof(chart_steps_proof)
 elseif(TAVIR_TESTS)
   message(FATAL_ERROR "The proofs' sampled tests need MPFR: install libmpfr-dev (make test does)")
 endif()

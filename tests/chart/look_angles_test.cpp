@@ -278,5 +278,17 @@ TEST(LookAngles, SampledVisibilityProofFindsNoDifference) {
   EXPECT_NE(output.find("least visible 0x1.365e08p-3 (0x3E1B2F04), differences 0"), std::string::npos) << output;
 }
 
+// The proof program on a sample of stations and the station table, the same
+// every run: every row is the one that correctly rounded steps give.
+TEST(LookAngles, SampledChartStepsProofFindsNoDifference) {
+  int status = -1;  // stays so if the program can't be run
+  const std::string output =
+      tavir::testing::runShell(std::string(TAVIR_BUILD_DIR) + "/chart_steps_proof --stations 2000 --seed 5 --threads 2",
+                               &status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("stations 16673, rows 516863, visible "), std::string::npos) << output;
+  EXPECT_NE(output.find("differing from correctly rounded steps 0;"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace tavir::chart
