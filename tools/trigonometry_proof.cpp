@@ -15,7 +15,11 @@
 // negative ones against the positive ones' results by symmetry, which the
 // functions must then keep exactly.
 //
-//   trigonometry_proof [--all] [--count N] [--seed S] [--threads T]
+//   trigonometry_proof [--all] [--count N] [--seed S] [--threads T] [--broken]
+//
+// --broken moves the results under test by two ulps, and the reductions'
+// high parts by one, wherever the last bits of the result are zero: the proof
+// must then fail (its test shows it does).
 //
 // Without --all, N arguments of each set drawn at random (default 200000,
 // seed 1) plus the edges; with --all, every one (8 threads: about 20 minutes
@@ -24,6 +28,7 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -105,7 +110,17 @@ struct Reference {
   Reference& operator=(const Reference&) = delete;
 };
 
-void checkResult(Counts& counts, Function f, long double x, long double got, long double want) {
+// Set by --broken.
+bool broken = false;
+long double brokenIf(long double value, int ulps) {
+  long double moved = value;
+  if (!broken || (std::bit_cast<std::array<std::uint64_t, 2>>(value)[0] & 0xFFu) != 0) return value;
+  for (int i = 0; i < ulps; ++i) moved = nextafterl(moved, std::numeric_limits<long double>::infinity());
+  return moved;
+}
+
+void checkResult(Counts& counts, Function f, long double x, long double result, long double want) {
+  const long double got = brokenIf(result, 2);
   ++counts.checked[f];
   if (same(got, want)) {
     ++counts.exact[f];
@@ -151,7 +166,7 @@ void checkReduction(Reference& r, Counts& counts, ExtendedFloat x) {
   mpfr_mul(r.n, r.n, r.halfPi, MPFR_RNDN);
   mpfr_set_ld(r.t, wideX, MPFR_RNDN);
   mpfr_sub(r.exact, r.t, r.n, MPFR_RNDN);  // x - n pi/2
-  const long double high = hardware(reduced.high);
+  const long double high = brokenIf(hardware(reduced.high), 1);
   const long double want = mpfr_get_ld(r.exact, MPFR_RNDN);
   bool good = step != 2 && same(high, want);
   if (step != 0 && !(fabsl(want) > 0.785398L)) good = false;
@@ -326,7 +341,9 @@ int main(int argc, char** argv) {
   unsigned threads = 8;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--all") {
+    if (option == "--broken") {
+      broken = true;
+    } else if (option == "--all") {
       all = true;
     } else if (i + 1 < argc && option == "--count") {
       count = std::strtoull(argv[++i], nullptr, 10);
@@ -335,7 +352,7 @@ int main(int argc, char** argv) {
     } else if (i + 1 < argc && option == "--threads") {
       threads = std::max(1u, static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10)));
     } else {
-      std::fprintf(stderr, "usage: trigonometry_proof [--all] [--count N] [--seed S] [--threads T]\n");
+      std::fprintf(stderr, "usage: trigonometry_proof [--all] [--count N] [--seed S] [--threads T] [--broken]\n");
       return 2;
     }
   }

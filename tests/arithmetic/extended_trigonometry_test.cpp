@@ -72,5 +72,15 @@ TEST(ExtendedTrigonometry, SampledProofFindsNoFailure) {
   EXPECT_NE(output.find("failures 0;"), std::string::npos) << output;
 }
 
+// The proof fails when a result is two ulps off, or a reduction one.
+TEST(ExtendedTrigonometry, SampledProofFailsOnBrokenResults) {
+  int status = -1;
+  const std::string output = tavir::testing::runShell(
+      std::string(TAVIR_BUILD_DIR) + "/trigonometry_proof --count 20000 --seed 5 --threads 2 --broken", &status);
+  EXPECT_EQ(status, 1) << output;
+  EXPECT_NE(output.find("sin("), std::string::npos) << output;
+  EXPECT_EQ(output.find("failures 0;"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace tavir::arithmetic
