@@ -44,27 +44,19 @@ const E oneEighth = E(1) / 8;
 const E half = E(1) / 2;
 const E threeQuarters = E(3) / 4;
 
+// The tables' values are read from their words where they are used: held
+// as values too, they would add pages to the program's resident set.
 struct Step {
   E sineHigh, sineLow, cosineHigh, cosineLow;
 };
-constexpr std::size_t sineSteps = std::size(tables::sineAndCosineAtStep);
-const std::array<Step, sineSteps> sineAndCosineAtStep = [] {
-  std::array<Step, sineSteps> steps{};
-  for (std::size_t i = 0; i < sineSteps; ++i) {
-    const auto& w = tables::sineAndCosineAtStep[i];
-    steps[i] = Step{extendedFromWords(w[0]), extendedFromWords(w[1]), extendedFromWords(w[2]), extendedFromWords(w[3])};
-  }
-  return steps;
-}();
-
-template <std::size_t count>
-std::array<ExtendedPair, count> pairsOf(const ExtendedWords (&words)[count][2]) {
-  std::array<ExtendedPair, count> pairs{};
-  for (std::size_t i = 0; i < count; ++i) pairs[i] = {extendedFromWords(words[i][0]), extendedFromWords(words[i][1])};
-  return pairs;
+Step sineAndCosineAtStep(unsigned j) {
+  const auto& w = tables::sineAndCosineAtStep[j - tables::firstSineStep];
+  return Step{extendedFromWords(w[0]), extendedFromWords(w[1]), extendedFromWords(w[2]), extendedFromWords(w[3])};
 }
-const auto arcTangentAtStep = pairsOf(tables::arcTangentAtStep);
-const auto complementOfArcTangentAtStep = pairsOf(tables::complementOfArcTangentAtStep);
+
+ExtendedPair pairAt(const ExtendedWords (&words)[2]) {
+  return ExtendedPair{extendedFromWords(words[0]), extendedFromWords(words[1])};
+}
 
 // The nearest integer to a non-negative x below 2^62, as the type and as a
 // number: the shifted sum's low significand bits are that integer.
@@ -105,7 +97,7 @@ Pairs sineAndCosineOfReduced(E high, E low) {
     // stay within 2^-70 of the exact corrections.
     const Rounded j = nearestInteger(y * 64);
     const E t = y - j.value / 64;
-    const Step& step = sineAndCosineAtStep[j.index - tables::firstSineStep];
+    const Step step = sineAndCosineAtStep(j.index);
     const E z = t * t;
     const E sineOfT = t + (tail + t * z * polynomial(sineOfStep, z));
     const E cosineOfTLessOne = z * (z * polynomial(cosineOfStepLessOne, z) - half);
@@ -219,7 +211,7 @@ E arcTangent(E x) {
     result = arcTangentNearZeroOf(u);
   } else if (u < 4) {
     const SteppedArcTangent stepped = steppedArcTangent(u);
-    const ExtendedPair& step = arcTangentAtStep[stepped.index - tables::firstArcTangentStep];
+    const ExtendedPair step = pairAt(tables::arcTangentAtStep[stepped.index - tables::firstArcTangentStep]);
     result = step.high + (step.low + stepped.ofStep);
   } else {
     // atan u = pi/2 - atan(1/u); the reciprocal's rounding moves the result
@@ -229,7 +221,8 @@ E arcTangent(E x) {
       result = halfPiHigh + (halfPiLow - arcTangentNearZeroOf(reciprocal));
     } else {
       const SteppedArcTangent stepped = steppedArcTangent(reciprocal);
-      const ExtendedPair& step = complementOfArcTangentAtStep[stepped.index - tables::firstArcTangentStep];
+      const ExtendedPair step =
+          pairAt(tables::complementOfArcTangentAtStep[stepped.index - tables::firstArcTangentStep]);
       result = step.high + (step.low - stepped.ofStep);
     }
   }
