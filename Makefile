@@ -2,15 +2,35 @@
 # each first makes sure the Debian packages it needs are there. Every build
 # folder is configured by scripts/configure, which configures it afresh when
 # the flags differ from the ones it was configured with.
+# TARGET=aarch64 cross-builds every target below for 64-bit ARM with Debian's
+# cross toolchain, in folders of its own, and runs what it built here under
+# qemu-user (its tests, `make run`, the package's check). `make corpus
+# TARGET=aarch64` compares that program with this machine's, session by
+# session.
+TARGET ?=
+ifeq ($(TARGET),aarch64)
+BUILD_DIR ?= build-aarch64
+DEB_DIR ?= build-deb-aarch64
+TARGET_FLAGS := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake
+TARGET_PACKAGES := g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user-static
+EMULATOR := qemu-aarch64-static
+else ifneq ($(TARGET),)
+$(error TARGET=$(TARGET): the targets known are aarch64, or none for this machine)
+endif
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
+override CMAKE_FLAGS := $(TARGET_FLAGS) $(CMAKE_FLAGS)
 PREFIX ?= /usr/local
 
 # The tests' build requires GoogleTest, so that it cannot leave them out.
 TEST_FLAGS := -DTAVIR_TESTS=ON
 
-RUN_PACKAGES := cmake ninja-build g++
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libmpfr-dev tmux cups cups-client
+RUN_PACKAGES := cmake ninja-build g++ $(TARGET_PACKAGES)
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev tmux cups cups-client libmpfr-dev
+# A cross build compiles GoogleTest from the sources this package ships.
+ifneq ($(TARGET),)
+TEST_PACKAGES += googletest
+endif
 # CXX=clang++-16 builds with Clang (CXX is read when a build folder is
 # configured).
 ifneq ($(findstring clang++-16,$(CXX)),)
@@ -19,6 +39,10 @@ TEST_PACKAGES += clang-16
 endif
 FUZZ_PACKAGES := cmake ninja-build clang-16 libclang-rt-16-dev
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
+# The tests in real terminals whose window changes: xterm on a private X
+# server, driven by xdotool, and tmux. `make test` runs them too wherever
+# these packages are there, and skips them elsewhere.
+TERMINAL_PACKAGES := $(TEST_PACKAGES) xvfb xterm xdotool
 # readelf checks that the packaged program is static; dpkg-deb and man check
 # the built package.
 DEB_PACKAGES := $(RUN_PACKAGES) binutils dpkg-dev lintian man-db
@@ -36,9 +60,9 @@ BENCH_DIR ?= build-bench
 # The Debian package: a folder of its own with release settings and only
 # these flags, so that it never takes a sanitized or dynamic program.
 DEB_DIR ?= build-deb
-DEB_FLAGS := -DCMAKE_BUILD_TYPE=Release -DTAVIR_PACKAGE=ON
+DEB_FLAGS := -DCMAKE_BUILD_TYPE=Release -DTAVIR_PACKAGE=ON $(TARGET_FLAGS)
 
-.PHONY: all configure program run test install deb fuzz bench clean
+.PHONY: all configure program run test terminal-test install deb corpus fuzz bench clean
 
 all: program
 
@@ -53,13 +77,19 @@ program:
 	cmake --build $(BUILD_DIR) --target tavir
 
 run: program
-	./$(BUILD_DIR)/tavir
+	$(EMULATOR) ./$(BUILD_DIR)/tavir
 
 test:
 	@scripts/need-packages "make test" $(TEST_PACKAGES)
 	@scripts/configure . $(BUILD_DIR) "$(TEST_FLAGS) $(CMAKE_FLAGS)"
 	cmake --build $(BUILD_DIR)
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j2
+
+terminal-test:
+	@scripts/need-packages "make terminal-test" $(TERMINAL_PACKAGES)
+	@scripts/configure . $(BUILD_DIR) "$(TEST_FLAGS) $(CMAKE_FLAGS)"
+	cmake --build $(BUILD_DIR)
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j2 -R '^RealTerminal'
 
 # Honours PREFIX and DESTDIR: bin/tavir, stripped, and share/man/man1/tavir.1.
 install: program
@@ -74,7 +104,22 @@ deb:
 	rm -f $(DEB_DIR)/*.deb
 	cd $(DEB_DIR) && cpack -G DEB
 	lintian --fail-on error,warning --display-info $(DEB_DIR)/*.deb
-	scripts/check-deb $(DEB_DIR)/*.deb
+	scripts/check-deb $(DEB_DIR)/*.deb $(EMULATOR)
+
+# The TARGET program against this machine's (built in REFERENCE_DIR) over
+# CORPUS_SESSIONS redirected sessions, a share of them printed; a differing
+# session's runs are kept in $(BUILD_DIR)/corpus-differences.
+REFERENCE_DIR ?= build
+CORPUS_SESSIONS ?= 2000
+corpus: program
+ifeq ($(TARGET),)
+	$(error make corpus compares a cross build with this machine's: give it TARGET=aarch64)
+endif
+	@$(MAKE) --no-print-directory program TARGET= BUILD_DIR=$(REFERENCE_DIR)
+	cmake --build $(REFERENCE_DIR) --target session_corpus
+	rm -rf $(BUILD_DIR)/corpus-differences
+	$(REFERENCE_DIR)/session_corpus --sessions $(CORPUS_SESSIONS) --jobs 2 --keep $(BUILD_DIR)/corpus-differences \
+	  $(REFERENCE_DIR)/tavir "$(EMULATOR) $(BUILD_DIR)/tavir"
 
 # New inputs gather in $(FUZZ_DIR)/corpus; the seeds under tests/fuzz/corpus
 # stay as they are. A crash stops the run and leaves its input in $(FUZZ_DIR).
@@ -109,7 +154,7 @@ FORMAT_PACKAGES := clang-format-16
 # only configured, never built: the program with its tests, benchmarks and
 # tools, and the fuzz targets (configured with clang, as `make fuzz` does).
 # clang-tools-16 has clang-query, which finds the names with a k prefix.
-LINT_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libmpfr-dev libbenchmark-dev clang-16 clang-tidy-16 clang-tools-16
+LINT_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev clang-16 clang-tidy-16 clang-tools-16
 LINT_DIR ?= build-lint
 LINT_FUZZ_DIR ?= build-lint-fuzz
 LINT_FLAGS := $(TEST_FLAGS) -DTAVIR_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON

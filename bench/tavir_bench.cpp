@@ -1,9 +1,12 @@
 // Costs of the chart's hot spots and of whole charts on the in-memory devices.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "arithmetic/decimal_to_extended.h"
 #include "chart/angle_constants.h"
 #include "chart/look_angles.h"
 #include "chart/satellite_table.h"
@@ -81,6 +84,24 @@ void readNumberItemReplies(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<long>(std::size(replies)));
 }
 BENCHMARK(readNumberItemReplies);
+
+// The decimal conversion alone: the digits and powers of ten of the replies
+// above, and the costliest there are, 19 digits at the ends of the range.
+constexpr std::pair<std::uint64_t, long> typedDecimals[] = {{9, 0},    {32, 0},    {97, 0},    {10499, -2},
+                                                            {134, -1}, {3466, -1}, {3251, -2}, {1, 39}};
+constexpr std::pair<std::uint64_t, long> farDecimals[] = {{9999999999999999999U, -4969}, {9999999999999999999U, 4913}};
+
+template <const auto& decimals>
+void convertDecimals(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const auto& [digits, exponent] : decimals) {
+      benchmark::DoNotOptimize(arithmetic::decimalToExtended(digits, exponent));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(std::size(decimals)));
+}
+BENCHMARK(convertDecimals<typedDecimals>)->Name("decimalToExtendedTypedReplies");
+BENCHMARK(convertDecimals<farDecimals>)->Name("decimalToExtendedEndsOfTheRange");
 
 constexpr std::string_view scriptedSession = "y\rDallas\r9\rd32\r97\rs ";
 

@@ -1,20 +1,19 @@
-# Proof programs of the program's own arithmetic against MPFR (libmpfr-dev),
-# each with a sampled run among the tests. They link the program's library
-# as the tests do.
-find_path(TAVIR_MPFR_INCLUDE mpfr.h)
-find_library(TAVIR_MPFR_LIBRARY mpfr)
-find_library(TAVIR_GMP_LIBRARY gmp)
-find_package(Threads REQUIRED)
+# Proof programs of the program's own trigonometry against MPFR
+# (libmpfr-dev), each with a sampled run among the tests. They link the
+# program's library as the tests do. Not in a cross build, whose root has no
+# MPFR (and whose long double is not the x87 format they read results in).
+if(TARGET tavir_tests AND NOT CMAKE_CROSSCOMPILING)
+  find_path(TAVIR_MPFR_INCLUDE mpfr.h REQUIRED)
+  find_library(TAVIR_MPFR_LIBRARY mpfr REQUIRED)
+  find_library(TAVIR_GMP_LIBRARY gmp REQUIRED)
+  find_package(Threads REQUIRED)
 
-if(TAVIR_MPFR_INCLUDE AND TAVIR_MPFR_LIBRARY AND TAVIR_GMP_LIBRARY)
   function(tavir_mpfr_proof name)
     add_executable(${name} ${CMAKE_SOURCE_DIR}/tools/${name}.cpp)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools ${TAVIR_MPFR_INCLUDE})
     target_link_libraries(${name} PRIVATE tavir_core ${TAVIR_MPFR_LIBRARY} ${TAVIR_GMP_LIBRARY} Threads::Threads)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-    if(TARGET tavir_tests)
-      add_dependencies(tavir_tests ${name})
-    endif()
+    add_dependencies(tavir_tests ${name})
   endfunction()
 
   # Sine, cosine, tangent and arc tangent of the extended type and their
@@ -22,8 +21,6 @@ if(TAVIR_MPFR_INCLUDE AND TAVIR_MPFR_LIBRARY AND TAVIR_GMP_LIBRARY)
   tavir_mpfr_proof(trigonometry_proof)
   # The chart's rows against the same steps with correctly rounded functions.
   tavir_mpfr_proof(chart_steps_proof)
-elseif(TAVIR_TESTS)
-  message(FATAL_ERROR "The proofs' sampled tests need MPFR: install libmpfr-dev (make test does)")
 endif()
 
 # The library's objects themselves call no C library trigonometry (and the

@@ -4,7 +4,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "console/decimal_scaling.h"
+#include "arithmetic/decimal_to_extended.h"
+#include "arithmetic/extended_to_double.h"
 
 namespace tavir::console {
 namespace {
@@ -123,7 +124,7 @@ struct DecimalNumber {
   long exponent = 0;  // signed, its magnitude clamped to exponentCap
 };
 
-// Far beyond any exponent that can still give a finite or non-zero long double,
+// Far beyond any exponent that can still give a finite or non-zero extended value,
 // and small enough that adding the point's shift cannot overflow.
 constexpr long exponentCap = 100000;
 
@@ -206,13 +207,12 @@ NumberItem readDecimalNumber(std::string_view reply, std::size_t position) {
   const DecimalNumber number = scanDecimal(reply, position);
   float value = 0.0F;  // no significant digit: +0 whatever the sign
   if (number.significantCount > 0) {
-    const std::optional<long double> extended = decimalToExtended(number.digits, number.scale + number.exponent);
+    const std::optional<arithmetic::ExtendedFloat> extended =
+        arithmetic::decimalToExtended(number.digits, number.scale + number.exponent);
     // Checked before each narrowing, so that no infinity is ever formed.
-    // Anything near the double limit is far beyond the single one.
-    if (!extended || *extended > 1e300L) return failed(ErrorNumber::overflow);
-    const double rounded = static_cast<double>(*extended);
-    if (rounded >= singleOverflowThreshold) return failed(ErrorNumber::overflow);
-    value = static_cast<float>(rounded);
+    const std::optional<double> rounded = extended ? arithmetic::roundedToDouble(*extended) : std::nullopt;
+    if (!rounded || *rounded >= singleOverflowThreshold) return failed(ErrorNumber::overflow);
+    value = static_cast<float>(*rounded);
     if (number.negative) value = -value;
   }
   return finishNumber(reply, position, value, [&number](char suffix) { return suffixFitsDecimal(suffix, number); });

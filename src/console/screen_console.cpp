@@ -170,7 +170,8 @@ void ScreenConsole::writeEchoed(std::uint8_t c) {
 void ScreenConsole::clearScreen() {
   if (!displayShown()) return;
   display_.hideCursor();
-  display_.blankRows(1, lastTextRow(), attribute);
+  // What the clear removes stays readable in the terminal's history.
+  display_.clearRowsIntoHistory(lastTextRow(), attribute);
   display_.setCursor(1, 1);
 }
 

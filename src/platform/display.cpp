@@ -52,6 +52,50 @@ void Display::blankRows(int top, int bottom, std::uint8_t attribute) {
   if (sink_) sink_->rowsBlanked(top, bottom, attribute);
 }
 
+bool Display::rowBlank(int row) const {
+  const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(cellIndex(row, 1));
+  return std::all_of(first, first + width_, [](const Cell& cell) { return cell == Cell{}; });
+}
+
+void Display::clearRowsIntoHistory(int bottom, std::uint8_t attribute) {
+  bottom = std::min(bottom, height_);
+  if (bottom < 1) return;
+  int used = bottom;
+  while (used >= 1 && rowBlank(used)) --used;
+  const auto rowCells = static_cast<std::ptrdiff_t>(width_);
+  std::fill(cells_.begin(), cells_.begin() + bottom * rowCells, Cell{' ', attribute});
+  if (sink_) sink_->rowsClearedIntoHistory(bottom, used, attribute);
+}
+
+void Display::resize(int height) {
+  if (height == height_ || height < 2) return;
+  const int oldText = height_ - 1;
+  const int newText = height - 1;
+  const bool cursorOnLastRow = cursorRow_ == height_;
+  int dropped = 0;
+  if (newText < oldText) {
+    int lowest = cursorOnLastRow ? 1 : cursorRow_;
+    for (int row = oldText; row > lowest; --row) {
+      if (!rowBlank(row)) {
+        lowest = row;
+        break;
+      }
+    }
+    // The cursor's row is kept before anything written below it.
+    dropped = std::clamp(lowest - newText, 0, cursorOnLastRow ? oldText : cursorRow_ - 1);
+  }
+  std::vector<Cell> cells(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height));
+  const auto rowCells = static_cast<std::ptrdiff_t>(width_);
+  const int kept = std::min(newText, oldText - dropped);
+  const auto from = cells_.begin() + dropped * rowCells;
+  std::copy(from, from + kept * rowCells, cells.begin());
+  const auto last = cells_.end() - rowCells;
+  std::copy(last, cells_.end(), cells.end() - rowCells);
+  cells_ = std::move(cells);
+  height_ = height;
+  cursorRow_ = cursorOnLastRow ? height : std::clamp(cursorRow_ - dropped, 1, newText);
+}
+
 void Display::setCursor(int row, int column) {
   cursorRow_ = std::clamp(row, 1, height_);
   cursorColumn_ = std::clamp(column, 1, width_ + 1);

@@ -17,6 +17,12 @@ class DisplaySink {
   virtual void cellsChanged(int row, int column, std::string_view bytes, std::uint8_t attribute) = 0;
   virtual void rowsScrolledUp(int top, int bottom, std::uint8_t attribute) = 0;
   virtual void rowsBlanked(int top, int bottom, std::uint8_t attribute) = 0;
+  // Rows 1..bottom were blanked, and the first `usedRows` of them, which held
+  // something, are to go into the terminal's history first.
+  virtual void rowsClearedIntoHistory(int bottom, int usedRows, std::uint8_t attribute) {
+    (void)usedRows;
+    rowsBlanked(1, bottom, attribute);
+  }
   // The cursor stands at (row, column), column 1..width+1; shown or hidden.
   // A sink that reads the cursor from the Display when it flushes, as the
   // terminal renderer does, need not follow it.
@@ -53,6 +59,16 @@ class Display {
   // Moves rows top+1..bottom up by one; row bottom becomes blank.
   void scrollUp(int top, int bottom, std::uint8_t attribute);
   void blankRows(int top, int bottom, std::uint8_t attribute);
+  // As blankRows(1, bottom), for a clear whose rows stay in the terminal's
+  // history: the sink learns how many of them held something.
+  void clearRowsIntoHistory(int bottom, std::uint8_t attribute);
+
+  // The terminal now has `height` rows (2 or more; the width stays). The last
+  // row keeps its content and is the last row again; the rows above it keep
+  // theirs from the top. A shrink drops first the blank rows below the
+  // cursor and below what was written last, then rows from the top, so that
+  // the cursor's row stays in view. No sink call: the caller repaints.
+  void resize(int height);
 
   int cursorRow() const { return cursorRow_; }
   // 1..width+1; width+1 means the row is full.
@@ -74,6 +90,8 @@ class Display {
   std::size_t cellIndex(int row, int column) const {
     return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column - 1);
   }
+
+  bool rowBlank(int row) const;
 
   int width_;
   int height_;

@@ -29,7 +29,12 @@ constexpr std::array<int, 8> ansiForVga = {0, 4, 2, 6, 1, 5, 3, 7};
 }  // namespace
 
 TerminalRenderer::TerminalRenderer(TerminalOutput& output, int width, int height)
-    : output_(output), width_(width), height_(height), visibleColumns_(width), visibleRows_(height) {}
+    : output_(output),
+      width_(width),
+      height_(height),
+      visibleColumns_(width),
+      visibleRows_(height),
+      rowsAtLastRepaint_(height) {}
 
 std::string TerminalRenderer::sgrForAttribute(std::uint8_t attribute) {
   if (attribute == defaultColours) return "\x1b[0m";
@@ -149,7 +154,62 @@ void TerminalRenderer::bell() {
   buffer_.push_back('\x07');
 }
 
+void TerminalRenderer::rowsClearedIntoHistory(int bottom, int usedRows, std::uint8_t attribute) {
+  bottom = std::min(bottom, height_);
+  usedRows = std::min(usedRows, bottom);
+  if (usedRows <= 0) {
+    rowsBlanked(1, bottom, attribute);
+    return;
+  }
+  if (bottom < 1 || !drawsInPlace()) return;
+  hideCursorForDrawing();
+  buffer_.append(resetScrollRegion);
+  terminalRow_.reset();
+  terminalColumn_.reset();
+  // New lines come in blank in the default colours.
+  setAttribute(defaultColours);
+  moveTo(height_, 1);
+  buffer_.append(static_cast<std::size_t>(usedRows), '\n');
+  // Everything moved up by usedRows. The cleared rows below the used ones
+  // were blank already, and the lines that came in are blank: only the rows
+  // from below the cleared ones, which the clear left alone, moved into
+  // sight and go back to their places.
+  if (attribute != defaultColours)
+    for (int row = 1; row <= bottom; ++row) writeBlankRow(row, attribute);
+  for (int row = std::max(1, bottom + 1 - usedRows); row <= height_; ++row) {
+    if (row + usedRows <= height_ && !modelRowBlank(row + usedRows)) writeBlankRow(row, defaultColours);
+    if (row > bottom) drawModelRow(row);
+  }
+}
+
+bool TerminalRenderer::modelRowBlank(int row) const {
+  for (int column = 1; column <= width_; ++column)
+    if (model_->cell(row, column) != Display::Cell{' ', defaultColours}) return false;
+  return true;
+}
+
+void TerminalRenderer::drawModelRow(int row) {
+  const int columns = std::min(width_, visibleColumns_);
+  // Trailing blanks in the default colours are what the terminal has.
+  int last = columns;
+  while (last >= 1 && model_->cell(row, last) == Display::Cell{' ', defaultColours}) --last;
+  if (last == 0) return;
+  moveTo(row, 1);
+  for (int column = 1; column <= last; ++column) {
+    const Display::Cell cell = model_->cell(row, column);
+    setAttribute(cell.attribute);
+    buffer_.append(cp437Glyph(cell.character));
+  }
+  if (last + 1 > columns) {
+    terminalColumn_.reset();
+  } else {
+    terminalColumn_ = last + 1;
+  }
+}
+
 bool TerminalRenderer::drawsInPlace() {
+  // The repaint for a size that fits draws it all.
+  if (showsNotice()) return false;
   if (!shrunk()) return true;
   repaintPending_ = true;
   return false;
@@ -173,10 +233,23 @@ void TerminalRenderer::placeVisibleCursor() {
   }
 }
 
-void TerminalRenderer::repaint(TerminalSize terminal) {
+void TerminalRenderer::repaint(TerminalSize terminal, std::string notice) {
+  if (model_ != nullptr) height_ = model_->height();
   visibleColumns_ = terminal.columns > 0 ? terminal.columns : width_;
   visibleRows_ = terminal.rows > 0 ? terminal.rows : height_;
+  notice_ = std::move(notice);
   repaintPending_ = true;
+}
+
+void TerminalRenderer::pushGrowthIntoHistory() {
+  const int grown = visibleRows_ - rowsAtLastRepaint_;
+  rowsAtLastRepaint_ = visibleRows_;
+  // The first drawing's push moves the whole window there anyway.
+  if (grown <= 0 || historyPending_) return;
+  buffer_.append(resetScrollRegion);
+  setAttribute(defaultColours);
+  buffer_.append("\x1b[" + std::to_string(visibleRows_) + ";1H");
+  buffer_.append(static_cast<std::size_t>(grown), '\n');
 }
 
 void TerminalRenderer::drawFrame() {
@@ -187,30 +260,18 @@ void TerminalRenderer::drawFrame() {
   forgetTerminalState();
   started_ = false;
   hideCursorForDrawing();
+  pushGrowthIntoHistory();
   setAttribute(defaultColours);
   buffer_.append(clearWholeScreen);
   terminalRow_ = 1;
   terminalColumn_ = 1;
-  if (model_ != nullptr) {
+  if (showsNotice()) {
+    // Cut to the window: autowrap is off.
+    buffer_.append(notice_.substr(0, static_cast<std::size_t>(std::max(visibleColumns_, 0))));
+    terminalColumn_.reset();
+  } else if (model_ != nullptr) {
     const int rows = std::min(height_, visibleRows_);
-    const int columns = std::min(width_, visibleColumns_);
-    for (int row = 1; row <= rows; ++row) {
-      // Trailing blanks in the default colours are what the clear left.
-      int last = columns;
-      while (last >= 1 && model_->cell(row, last) == Display::Cell{' ', defaultColours}) --last;
-      if (last == 0) continue;
-      moveTo(row, 1);
-      for (int column = 1; column <= last; ++column) {
-        const Display::Cell cell = model_->cell(row, column);
-        setAttribute(cell.attribute);
-        buffer_.append(cp437Glyph(cell.character));
-      }
-      if (last + 1 > columns) {
-        terminalColumn_.reset();
-      } else {
-        terminalColumn_ = last + 1;
-      }
-    }
+    for (int row = 1; row <= rows; ++row) drawModelRow(row);
   }
   buffer_.append(bells, '\x07');
 }
@@ -222,7 +283,7 @@ void TerminalRenderer::prepareBurst() {
 
 void TerminalRenderer::flush() {
   prepareBurst();
-  if (model_->cursorVisible()) {
+  if (model_->cursorVisible() && !showsNotice()) {
     startIfNeeded();
     placeVisibleCursor();
   } else if (terminalCursorVisible_ != false && !buffer_.empty()) {
@@ -252,7 +313,12 @@ void TerminalRenderer::forgetTerminalState() {
 void TerminalRenderer::giveBack() {
   // The last burst leaves with the give-back, a repaint it owes included.
   prepareBurst();
-  if (started_) moveToModelCursor();
+  if (started_ && showsNotice()) {
+    // The shell goes on below the notice.
+    moveTo(std::min(2, visibleRows_), 1);
+  } else if (started_) {
+    moveToModelCursor();
+  }
   buffer_.append(terminalGiveBackSequence);
   const int error = output_.writeAll(buffer_);
   buffer_.clear();

@@ -37,9 +37,14 @@ namespace tavir::platform {
 // A cursor hidden between two bursts stays shown until the next drawing: the
 // hide goes out with it, so a reply's cursor costs no write of its own.
 //
-// Repaint: the whole model in one burst, after a resize or a continue. The
-// terminal may have shrunk below the model: then only the rows and columns
-// that fit are drawn, from the top left, and every later burst is a repaint.
+// Repaint: the whole model in one burst, after a resize or a continue. A
+// terminal that grew since the last repaint may have pulled lines of its
+// history down into the window (xterm, rxvt-unicode and mlterm do): as many
+// lines as it grew are pushed back into the history before the clear, so
+// that the repaint overwrites none of them. Terminals that pull nothing then
+// keep that many rows of the drawing in their history, which loses nothing.
+// A terminal that cannot show the whole model shows a one-line notice
+// instead, until a repaint for a size that fits.
 class TerminalRenderer final : public DisplaySink {
  public:
   // `output` is the terminal to draw on, with the Display's own size.
@@ -48,6 +53,10 @@ class TerminalRenderer final : public DisplaySink {
   void cellsChanged(int row, int column, std::string_view bytes, std::uint8_t attribute) override;
   void rowsScrolledUp(int top, int bottom, std::uint8_t attribute) override;
   void rowsBlanked(int top, int bottom, std::uint8_t attribute) override;
+  // The used rows are scrolled into the terminal's history from its last row
+  // with the whole screen as the scroll region, as the first drawing does;
+  // then the rows are blanked and the rows below redrawn.
+  void rowsClearedIntoHistory(int bottom, int usedRows, std::uint8_t attribute) override;
   void bell() override;
   void flush() override;
 
@@ -63,8 +72,12 @@ class TerminalRenderer final : public DisplaySink {
   // per renderer, for a terminal the run has taken in the foreground.
   void moveScreenToHistoryFirst() { historyPending_ = true; }
   // The next flush clears the whole terminal, now of `terminal`'s size, and
-  // draws the model again: every row, then the cursor and its shape.
-  void repaint(TerminalSize terminal);
+  // draws the model again, at the model's height now: every row, then the
+  // cursor and its shape. With a `notice`, the terminal cannot show the
+  // model: the notice is drawn on the first row instead, the cursor hidden,
+  // and nothing else until the next repaint.
+  void repaint(TerminalSize terminal, std::string notice = {});
+  bool showsNotice() const { return !notice_.empty(); }
 
   // Ends the run on the terminal, in one write: what is still gathered, the
   // cursor placed where the model has it (column width at most), then the
@@ -89,7 +102,14 @@ class TerminalRenderer final : public DisplaySink {
   void writeBlankRow(int row, std::uint8_t attribute);
   void placeVisibleCursor();
   void forgetTerminalState();
-  bool shrunk() const { return visibleColumns_ < width_ || visibleRows_ < height_; }
+  bool shrunk() const { return showsNotice() || visibleColumns_ < width_ || visibleRows_ < height_; }
+  // One row of the model, from column 1 to its last cell that is not a
+  // blank in the default colours, on a row the terminal has blank.
+  void drawModelRow(int row);
+  bool modelRowBlank(int row) const;
+  // After a growth: the lines the terminal may have pulled into the window
+  // go back to its history.
+  void pushGrowthIntoHistory();
   // False when the terminal is too small to change in place: a repaint is
   // then owed instead.
   bool drawsInPlace();
@@ -107,6 +127,9 @@ class TerminalRenderer final : public DisplaySink {
   // The part of the model the terminal shows.
   int visibleColumns_;
   int visibleRows_;
+  // The terminal's rows at the last repaint (or at the start).
+  int rowsAtLastRepaint_;
+  std::string notice_;
   bool repaintPending_ = false;
   bool historyPending_ = false;
 

@@ -69,11 +69,10 @@ class StagedProgramCheck : public ::testing::Test {
 
   std::string check(const std::string& program, int* status) {
     runShell("cp " + program + " " + stage_ + "/usr/bin/tavir");
-    const std::string report =
-        runShell("cmake -DCPACK_TEMPORARY_INSTALL_DIRECTORY=" + stage_ +
-                     " -DCPACK_TAVIR_READELF=readelf -DCPACK_TAVIR_OBJCOPY=objcopy -P " TAVIR_SOURCE_DIR
-                     "/cmake/tavir_check_static.cmake 2>&1",
-                 status);
+    const std::string report = runShell("cmake -DCPACK_TEMPORARY_INSTALL_DIRECTORY=" + stage_ +
+                                            " -DCPACK_TAVIR_READELF=readelf -DCPACK_TAVIR_OBJCOPY=" TAVIR_OBJCOPY
+                                            " -P " TAVIR_SOURCE_DIR "/cmake/tavir_check_static.cmake 2>&1",
+                                        status);
     // CMake wraps its messages: one blank between words.
     std::string words;
     bool blank = false;
@@ -103,9 +102,9 @@ TEST_F(StagedProgramCheck, StopsADynamicallyLinkedProgram) {
 
 TEST_F(StagedProgramCheck, PassesAStaticProgramAndDropsItsCommentSection) {
   int status = -1;
-  if (runShell("readelf --program-headers " TAVIR_BINARY).find("program interpreter") != std::string::npos)
+  if (runShell("readelf --program-headers " TAVIR_PROGRAM_FILE).find("program interpreter") != std::string::npos)
     GTEST_SKIP() << "this build of the program is dynamic (the sanitizers need it)";
-  const std::string report = check(TAVIR_BINARY, &status);
+  const std::string report = check(TAVIR_PROGRAM_FILE, &status);
   EXPECT_EQ(status, 0) << report;
   EXPECT_EQ(runShell("readelf --section-headers --wide " + stage_ + "/usr/bin/tavir").find(".comment"),
             std::string::npos);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/chart_transcripts.h"
+#include "support/emulated_target.h"
 #include "support/program_runner.h"
 #include "support/pseudo_terminal.h"
 
@@ -146,6 +147,8 @@ TEST(PrintedChart, NoPrinterEndsTheRunAfterTheScreenHeading) {
   const CommandFolder commands;  // and no spooler on PATH
   const PrinterRun run = runPrinted(privateDev ? emptyDev : "", commands);
   expectUnavailableAtFirstPrinterLine(run);
+  // With no lpstat on PATH, the report names its failed start.
+  if (testing::underEmulator) GTEST_SKIP() << "the report: " << testing::emulatedSpawnReason;
   EXPECT_EQ(run.errors, "tavir: printer: no /dev/lp0, no /dev/usb/lp0 and no default print destination\n");
 }
 

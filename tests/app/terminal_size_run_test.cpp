@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -106,15 +107,21 @@ TEST(TerminalSizeRun, TooSmallIsRefusedUntouchedAndTallerIsATallerTextMode) {
     int rows;
     const char* refusal;  // nullptr: the run goes ahead
     std::size_t chartScrolls;
+    // The last row the location entry used.
+    std::size_t entryRows;
   } cases[] = {
-      {70, 25, "tavir: the terminal is 70x25; it needs at least 80 columns and 24 rows\n", 0},
-      {79, 24, "tavir: the terminal is 79x24; it needs at least 80 columns and 24 rows\n", 0},
-      {80, 23, "tavir: the terminal is 80x23; it needs at least 80 columns and 24 rows\n", 0},
+      {70, 25, "tavir: the terminal is 70x25; it needs at least 80 columns and 15 rows\n", 0, 0},
+      {79, 24, "tavir: the terminal is 79x24; it needs at least 80 columns and 15 rows\n", 0, 0},
+      {80, 14, "tavir: the terminal is 80x14; it needs at least 80 columns and 15 rows\n", 0, 0},
       // A chart is 38 lines with its prompt: the 23-row text view scrolls 15 times.
-      {80, 24, nullptr, 15},
-      {100, 40, nullptr, 0},
+      // The entry's output choice stands on row 22.
+      {80, 24, nullptr, 15, 22},
+      {80, 23, nullptr, 16, 22},
+      // The location entry scrolls 8 times as well, and fills the text view.
+      {80, 15, nullptr, 32, 14},
+      {100, 40, nullptr, 0, 22},
       // A terminal that does not know its size is taken as the smallest.
-      {0, 0, nullptr, 15},
+      {0, 0, nullptr, 15, 22},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
@@ -162,40 +169,70 @@ TEST(TerminalSizeRun, TooSmallIsRefusedUntouchedAndTallerIsATallerTextMode) {
     ASSERT_NE(chart.find("Press <SPACE BAR>"), std::string::npos);
     // Scrolling stays inside the text view; the history push came once only.
     EXPECT_EQ(scrollRegions(chart), std::vector<std::string>(c.chartScrolls, "1;" + lastTextRow));
-    EXPECT_EQ(chart.find('\n'), std::string::npos);
+    // The chart's clear keeps the entry's rows in the history: they go up
+    // from the last row, the whole screen scrolling; the labels that moved
+    // up with them go back to the bottom row.
+    const std::string entryToHistory = "\x1b[r\x1b[" + rows + ";1H" + std::string(c.entryRows, '\n') + "\x1b[" +
+                                       std::to_string(height - static_cast<int>(c.entryRows)) + ";1H\x1b[2K" +
+                                       labels.substr(0, labels.find_last_not_of(' ') + 1) + "\x1b[1;1H";
+    EXPECT_NE(chart.find(entryToHistory), std::string::npos) << chart;
+    EXPECT_EQ(std::count(chart.begin(), chart.end(), '\n'), static_cast<std::ptrdiff_t>(c.entryRows));
     ASSERT_EQ(::write(run.pty().master(), " ", 1), 1);
     EXPECT_EQ(run.waitExit(), 0);
     EXPECT_EQ(run.errors(), "");
   }
 }
 
-TEST(TerminalSizeRun, AResizeRepaintsTheWholeModel) {
+TEST(TerminalSizeRun, TooSmallShowsANoticeHoldsTheKeysAndGrownItPushesBackWhatItGrewBy) {
   PtyRun run(80, 25);
   ASSERT_TRUE(run.started());
   run.readUntil("Continue (Y/n)? ");
   ASSERT_EQ(::write(run.pty().master(), "Ye", 2), 2);  // a reply being typed
   run.readUntil("Ye");
 
-  // Shrunk: what fits, from the top left; the reply's cursor is off screen.
-  setSize(run.pty().slave(), 60, 12);
-  const std::string shrunk = run.readUntil("\x1b[12;1H");
   const std::string clear = "\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-  EXPECT_EQ(shrunk.rfind(clear, 0), 0u) << shrunk;
-  EXPECT_NE(shrunk.find("\x1b[2;1H  the northern hemisphere, for selected geostationary satell\x1b[3;1H"),
-            std::string::npos);
-  EXPECT_EQ(shrunk.find("Continue"), std::string::npos) << shrunk;
+  const struct {
+    int columns;
+    int rows;
+    const char* notice;
+  } tooSmall[] = {
+      {60, 25, "tavir needs 80 columns: widen the window"},
+      {80, 14, "tavir needs 15 rows: make the window taller"},
+      {20, 10, "tavir needs 80 colum"},  // cut to the window
+  };
+  for (const auto& c : tooSmall) {
+    setSize(run.pty().slave(), c.columns, c.rows);
+    EXPECT_EQ(run.readUntil(c.notice), clear + c.notice);
+  }
+  // Typed meanwhile: not shown, but kept.
+  ASSERT_EQ(::write(run.pty().master(), "s", 1), 1);
+  EXPECT_EQ(run.pty().drain(milliseconds(300)), "");
 
-  // Grown again: every row comes back, the reply with its cursor.
+  // Grown to 30 rows from the 10 of the last drawing: 20 lines go back into
+  // the history first, then the whole screen at its new height, the held
+  // key on it.
   setSize(run.pty().slave(), 90, 30);
-  const std::string grown = run.readUntil("\x1b[?25h");
-  EXPECT_EQ(grown.rfind(clear, 0), 0u) << grown;
+  const std::string held = "\x1b[?25ls\x1b[?25h";
+  const std::string grown = run.readUntil(held);
+  EXPECT_EQ(grown.rfind("\x1b[?7l\x1b[?25l\x1b[r\x1b[0m\x1b[30;1H" + std::string(20, '\n') + "\x1b[H\x1b[2J", 0), 0u)
+      << grown;
   EXPECT_NE(grown.find(
                 "\x1b[2;1H  the northern hemisphere, for selected geostationary satellites.\x1b[3;1H  The satellites"),
             std::string::npos);
-  EXPECT_NE(grown.find("\x1b[14;1HContinue (Y/n)? Ye\x1b[4 q\x1b[?25h"), std::string::npos) << grown;
+  EXPECT_NE(grown.find("\x1b[14;1HContinue (Y/n)? Ye\x1b[4 q\x1b[?25h" + held), std::string::npos) << grown;
 
-  ASSERT_EQ(::write(run.pty().master(), "s\r", 2), 2);
-  EXPECT_NE(run.readUntil("Location name: ").find("Location name: "), std::string::npos);
+  // Shrunk to a height that fits: nothing is pushed; the labels of Ctrl-T
+  // stand on the new bottom row.
+  ASSERT_EQ(::write(run.pty().master(), "\r", 1), 1);
+  run.readUntil("Location name: ");
+  ASSERT_EQ(::write(run.pty().master(), "\x14", 1), 1);
+  run.readUntil("10");
+  setSize(run.pty().slave(), 80, 20);
+  const std::string shrunk = run.readUntil("\x1b[?25h");
+  EXPECT_EQ(shrunk.rfind(clear, 0), 0u) << shrunk;
+  EXPECT_NE(shrunk.find("\x1b[20;1H1       2       3"), std::string::npos) << shrunk;
+  EXPECT_NE(shrunk.find("\x1b[11;1HLocation name:\x1b[20;1H1"), std::string::npos) << shrunk;
+  EXPECT_NE(shrunk.find("\x1b[11;16H\x1b[4 q\x1b[?25h"), std::string::npos) << shrunk;
 }
 
 }  // namespace

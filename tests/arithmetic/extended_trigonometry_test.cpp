@@ -8,6 +8,7 @@
 
 #include "arithmetic/extended_float.h"
 #include "arithmetic/trigonometric_tables.h"
+#include "support/emulated_target.h"
 #include "support/program_runner.h"
 
 namespace tavir::arithmetic {
@@ -63,6 +64,7 @@ TEST(ExtendedTrigonometry, HugeArgumentsStayConsistent) {
 // The proof program on a sample, the same every run: every result within an
 // ulp of MPFR's correctly rounded one, every reduction exact.
 TEST(ExtendedTrigonometry, SampledProofFindsNoFailure) {
+  if (tavir::testing::underEmulator) GTEST_SKIP() << tavir::testing::noTrigonometryProofReason;
   int status = -1;  // stays so if the program can't be run
   const std::string output =
       tavir::testing::runShell(std::string(TAVIR_BUILD_DIR) + "/trigonometry_proof --count 100000 --seed 5 --threads 2",
@@ -74,6 +76,7 @@ TEST(ExtendedTrigonometry, SampledProofFindsNoFailure) {
 
 // The proof fails when a result is two ulps off, or a reduction one.
 TEST(ExtendedTrigonometry, SampledProofFailsOnBrokenResults) {
+  if (tavir::testing::underEmulator) GTEST_SKIP() << tavir::testing::noTrigonometryProofReason;
   int status = -1;
   const std::string output = tavir::testing::runShell(
       std::string(TAVIR_BUILD_DIR) + "/trigonometry_proof --count 20000 --seed 5 --threads 2 --broken", &status);

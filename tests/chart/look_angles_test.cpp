@@ -12,6 +12,7 @@
 #include "chart/angle_constants.h"
 #include "chart/satellite_table.h"
 
+#include "support/emulated_target.h"
 #include "support/program_runner.h"
 
 namespace tavir::chart {
@@ -272,7 +273,7 @@ TEST(LookAngles, TheFarSideAtTheEquatorIsNotVisible) {
 TEST(LookAngles, SampledVisibilityProofFindsNoDifference) {
   int status = -1;  // stays so if the program can't be run
   const std::string output =
-      tavir::testing::runShell(std::string(TAVIR_BUILD_DIR) + "/visibility_proof --sample 1000000 14", &status);
+      tavir::testing::runShell(TAVIR_TOOL_LAUNCHER TAVIR_BUILD_DIR "/visibility_proof --sample 1000000 14", &status);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("cosines 5194304, visible "), std::string::npos) << output;
   EXPECT_NE(output.find("least visible 0x1.365e08p-3 (0x3E1B2F04), differences 0"), std::string::npos) << output;
@@ -281,6 +282,7 @@ TEST(LookAngles, SampledVisibilityProofFindsNoDifference) {
 // The proof program on a sample of stations and the station table, the same
 // every run: every row is the one that correctly rounded steps give.
 TEST(LookAngles, SampledChartStepsProofFindsNoDifference) {
+  if (tavir::testing::underEmulator) GTEST_SKIP() << tavir::testing::noTrigonometryProofReason;
   int status = -1;  // stays so if the program can't be run
   const std::string output =
       tavir::testing::runShell(std::string(TAVIR_BUILD_DIR) + "/chart_steps_proof --stations 2000 --seed 5 --threads 2",

@@ -7,15 +7,25 @@
 #include <cstdint>
 #include <string>
 
-#include "console/decimal_scaling.h"
+#include "arithmetic/decimal_to_extended.h"
+#include "arithmetic/extended_float.h"
 
 namespace tavir::console {
 namespace {
 
+using arithmetic::decimalToExtended;
 using Kind = Terminator::Kind;
 
 constexpr float fromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 constexpr std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// The x87 words of a positive normal value with at most 64 significant bits,
+// from whatever format long double has on this target.
+arithmetic::ExtendedWords x87WordsOf(long double value) {
+  int exponent = 0;
+  const long double fraction = std::frexp(value, &exponent);  // in [0.5, 1)
+  return {static_cast<std::uint16_t>(exponent - 1 + 16383), static_cast<std::uint64_t>(std::ldexp(fraction, 64))};
+}
 
 struct NumberCase {
   std::string reply;
@@ -201,7 +211,9 @@ TEST(ReplyItems, RoundedToDoubleThenToSingleAtTies) {
     const int binade = std::ilogb(tie);
     const long double extended =
         tie + c.halfDoubleUnits * std::ldexp(1.0L, binade - 53) + c.extendedUnits * std::ldexp(1.0L, binade - 63);
-    EXPECT_EQ(decimalToExtended(c.digits, c.exponent), extended);
+    const auto converted = decimalToExtended(c.digits, c.exponent);
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(arithmetic::wordsOf(*converted), x87WordsOf(extended));
 
     const float rounded = std::ldexp(static_cast<float>(c.f) + (c.roundsUp ? 1.0F : 0.0F), c.unit);
     const float roundedOnce = std::ldexp(static_cast<float>(c.f) + (c.roundsUp != c.once ? 1.0F : 0.0F), c.unit);

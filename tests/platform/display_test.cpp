@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tavir::platform {
 namespace {
 
@@ -21,6 +24,82 @@ TEST(Display, CellsPastTheLastColumnAreDropped) {
   display.putCells(1, 3, "xyz", 7);
   EXPECT_EQ(display.rowText(1), "  xy");
   EXPECT_EQ(display.rowText(2), "    ");
+}
+
+// Rows as text, trailing blanks dropped.
+std::vector<std::string> rowsOf(const Display& display) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= display.height(); ++row) {
+    std::string text = display.rowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+TEST(Display, AResizeKeepsTheLastRowLastAndTheCursorsRowInView) {
+  const struct {
+    const char* name;
+    int cursorRow;
+    int height;
+    std::vector<std::string> rows;
+    int cursorRowAfter;
+  } cases[] = {
+      // Five rows: a, b, c in the text view (rows 1 to 3 of 4), the cursor
+      // on row 3 or 2, "k" on the last row.
+      {"grown: blank rows come in below", 3, 7, {"a", "b", "c", "", "", "", "k"}, 3},
+      {"shrunk: the blank row below goes first", 3, 4, {"a", "b", "c", "k"}, 3},
+      {"shrunk more: then the top rows", 3, 3, {"b", "c", "k"}, 2},
+      {"down to two rows", 3, 2, {"c", "k"}, 1},
+      // Something written below the cursor stays only while the cursor does.
+      {"shrunk, cursor above the newest output", 2, 3, {"b", "c", "k"}, 1},
+      {"shrunk, the cursor's row kept first", 2, 2, {"b", "k"}, 1},
+      {"cursor on the last row: it stays there", 5, 3, {"b", "c", "k"}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Display display(4, 5);
+    display.putCells(1, 1, "a", 7);
+    display.putCells(2, 1, "b", 7);
+    display.putCells(3, 1, "c", 7);
+    display.putCells(5, 1, "k", 7);
+    display.setCursor(c.cursorRow, 2);
+    display.resize(c.height);
+    EXPECT_EQ(display.height(), c.height);
+    EXPECT_EQ(rowsOf(display), c.rows);
+    EXPECT_EQ(display.cursorRow(), c.cursorRowAfter);
+    EXPECT_EQ(display.cursorColumn(), 2);
+  }
+}
+
+class ClearRecorder final : public DisplaySink {
+ public:
+  void cellsChanged(int, int, std::string_view, std::uint8_t) override {}
+  void rowsScrolledUp(int, int, std::uint8_t) override {}
+  void rowsBlanked(int top, int bottom, std::uint8_t) override { calls.push_back({top, bottom, -1}); }
+  void rowsClearedIntoHistory(int bottom, int usedRows, std::uint8_t) override {
+    calls.push_back({1, bottom, usedRows});
+  }
+  void bell() override {}
+  void flush() override {}
+  struct Call {
+    int top;
+    int bottom;
+    int usedRows;
+    friend bool operator==(const Call&, const Call&) = default;
+  };
+  std::vector<Call> calls;
+};
+
+TEST(Display, AClearIntoHistoryTellsHowManyRowsHeldSomething) {
+  ClearRecorder sink;
+  Display display(4, 6, &sink);
+  display.clearRowsIntoHistory(5, 7);  // nothing written yet
+  display.putCells(3, 2, "x", 7);
+  display.putCells(6, 1, "k", 7);  // the last row is not cleared
+  display.clearRowsIntoHistory(5, 7);
+  EXPECT_EQ(sink.calls, (std::vector<ClearRecorder::Call>{{1, 5, 0}, {1, 5, 3}}));
+  EXPECT_EQ(rowsOf(display), (std::vector<std::string>{"", "", "", "", "", "k"}));
 }
 
 }  // namespace

@@ -218,9 +218,11 @@ TEST_F(TerminalRendererTest, RepaintClearsAndDrawsTheWholeModelInOneBurst) {
 
   display_.bell();
   renderer_.repaint({100, 30});
-  // Blanks in the default colours at a row's end are what the clear left.
-  const std::string frame = start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc + "[3;1H " + esc +
-                            "[0;93;44mab" + plain + "c" + esc + "[25;1Hkeys";
+  // Five rows more than at the start: five lines go back into the history
+  // first. Blanks in the default colours at a row's end are what the clear
+  // left.
+  const std::string frame = start + hide + esc + "[r" + plain + esc + "[30;1H\n\n\n\n\n" + esc + "[H" + esc + "[2J" +
+                            "top" + esc + "[3;1H " + esc + "[0;93;44mab" + plain + "c" + esc + "[25;1Hkeys";
   EXPECT_EQ(flushed(), std::vector<std::string>{frame + "\x07" + esc + "[3;5H" + esc + "[2 q" + show});
 
   // Shrunk below the model: what fits, and every later burst is a repaint.
@@ -272,6 +274,37 @@ TEST_F(TerminalRendererTest, AFirstDrawingThatIsARepaintPushesAsManyRowsAsTheTer
   renderer_.repaint({100, 30});
   EXPECT_EQ(flushed(),
             std::vector<std::string>{toHistory(30) + start + hide + plain + esc + "[H" + esc + "[2J" + "top"});
+}
+
+TEST_F(TerminalRendererTest, AClearPushesTheUsedRowsIntoTheHistoryAndPutsTheBottomRowBack) {
+  display_.putCells(1, 1, "one", 7);
+  display_.putCells(2, 1, "two", 7);
+  display_.putCells(25, 1, "keys", 7);
+  flushed();
+  display_.clearRowsIntoHistory(24, 7);
+  // Two line feeds on the last row with the whole screen scrolling: "one"
+  // and "two" go into the history, "keys" moves up to row 23 and is put back.
+  EXPECT_EQ(flushed(),
+            std::vector<std::string>{esc + "[r" + esc + "[25;1H\n\n" + esc + "[23;1H" + erase + esc + "[25;1Hkeys"});
+  // With nothing written, there is nothing to keep: the rows are erased.
+  display_.clearRowsIntoHistory(2, 7);
+  EXPECT_EQ(flushed(), std::vector<std::string>{esc + "[1;1H" + erase + esc + "[2;1H" + erase});
+}
+
+TEST_F(TerminalRendererTest, ATooSmallTerminalShowsTheNoticeCutToItsWidthUntilARepaintThatFits) {
+  display_.putCells(1, 1, "top", 7);
+  display_.setCursor(1, 4);
+  display_.showCursor(CursorShape::underline);
+  flushed();
+  renderer_.repaint({30, 25}, "tavir needs 80 columns: widen the window");
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" +
+                                                "tavir needs 80 columns: widen "});
+  // Changes meanwhile are kept for the repaint; nothing is sent.
+  display_.putCells(2, 1, "new", 7);
+  EXPECT_EQ(flushed(), std::vector<std::string>{});
+  renderer_.repaint({80, 25});
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc +
+                                                "[2;1Hnew" + esc + "[1;4H" + esc + "[4 q" + show});
 }
 
 TEST_F(TerminalRendererTest, AGiveBackWithNothingDrawnLeavesTheScreenWhereItIs) {

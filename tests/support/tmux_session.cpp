@@ -74,6 +74,10 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
   tmux(arguments);
 }
 
+void TmuxSession::resize(int width, int height) {
+  tmux("resize-window -t 0 -x " + std::to_string(width) + " -y " + std::to_string(height));
+}
+
 void TmuxSession::sendLiteral(const std::string& text) { tmux("send-keys -t 0 -l " + quote(text)); }
 
 std::vector<std::string> TmuxSession::screen() { return rowsOf(tmux("capture-pane -p -t 0")); }

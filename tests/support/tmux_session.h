@@ -21,6 +21,8 @@ class TmuxSession {
   // Keys in tmux's send-keys notation ("Enter", "C-c", "Up") or literal text.
   void sendKeys(const std::vector<std::string>& keys);
   void sendLiteral(const std::string& text);
+  // Resizes the window, as a user resizes the terminal it runs in.
+  void resize(int width, int height);
   // The visible rows, trailing blanks dropped.
   std::vector<std::string> screen();
   // The scrollback and then the visible rows, oldest first, trailing blanks

@@ -24,13 +24,15 @@ int pollTimeout(std::optional<milliseconds> timeout) {
 
 }  // namespace
 
-LinuxKeyboard::LinuxKeyboard(int fd, int wakeFd, std::function<void()> onWake)
-    : fd_(fd), wakeFd_(wakeFd), onWake_(std::move(onWake)) {}
+LinuxKeyboard::LinuxKeyboard(int fd, int wakeFd, std::function<void()> onWake, std::function<bool()> held)
+    : fd_(fd), wakeFd_(wakeFd), onWake_(std::move(onWake)), held_(std::move(held)) {}
 
 std::optional<KeyEvent> LinuxKeyboard::takeReadyKey() {
-  if (auto key = popKey()) return key;
+  if (!held())
+    if (auto key = popKey()) return key;
   readInput(milliseconds{0});
   decodePending();
+  if (held()) return std::nullopt;
   // The terminal is gone: no key can come any more, so waiting would hang
   // and polling would spin. End as a hang-up ends a terminal program, the
   // terminal given back first, also where the terminal is not our
@@ -41,9 +43,12 @@ std::optional<KeyEvent> LinuxKeyboard::takeReadyKey() {
 
 KeyEvent LinuxKeyboard::waitKey() {
   for (;;) {
-    if (auto key = popKey()) return *key;
-    if (inputEnded_) endAsHangUp();
-    readInput(pending_.empty() ? std::nullopt : std::optional(timeToDeadline()));
+    const bool waitForScreen = held();
+    if (!waitForScreen) {
+      if (auto key = popKey()) return *key;
+      if (inputEnded_) endAsHangUp();
+    }
+    readInput(pending_.empty() || waitForScreen ? std::nullopt : std::optional(timeToDeadline()));
     decodePending();
   }
 }
@@ -59,8 +64,10 @@ void LinuxKeyboard::discardWaiting() {
 
 void LinuxKeyboard::readInput(std::optional<milliseconds> timeout) {
   const Clock::time_point deadline = Clock::now() + timeout.value_or(milliseconds{0});
-  // A negative descriptor is skipped by poll.
-  pollfd requests[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  // A negative descriptor is skipped by poll: held keys stay in the
+  // terminal's queue.
+  const bool heldBefore = held();
+  pollfd requests[2] = {{heldBefore ? -1 : fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
   for (;;) {
     const int ready = ::poll(requests, 2, pollTimeout(timeout));
     if (ready == 0) return;
@@ -68,7 +75,11 @@ void LinuxKeyboard::readInput(std::optional<milliseconds> timeout) {
       inputEnded_ = true;
       return;
     }
-    if (ready > 0 && (requests[1].revents & POLLIN) != 0) onWake_();
+    if (ready > 0 && (requests[1].revents & POLLIN) != 0) {
+      onWake_();
+      // The screen came back or went: the caller looks again.
+      if (held() != heldBefore) return;
+    }
     if (ready > 0 && requests[0].revents != 0) break;
     // A signal or a wake cut the wait short: wait out the rest.
     if (timeout) timeout = std::max(milliseconds{0}, std::chrono::ceil<milliseconds>(deadline - Clock::now()));

@@ -25,9 +25,12 @@ namespace tavir::platform {
 // `onWake` runs, and empties it (the session's takeEvents does; a resize or
 // a continue repaints), and the wait goes on. A wake descriptor needs an
 // `onWake`.
+//
+// While `held` answers true (the screen cannot be shown), no key is read or
+// delivered: keys wait in order, and a wait waits for the wake descriptor.
 class LinuxKeyboard final : public Keyboard {
  public:
-  explicit LinuxKeyboard(int fd, int wakeFd = -1, std::function<void()> onWake = {});
+  explicit LinuxKeyboard(int fd, int wakeFd = -1, std::function<void()> onWake = {}, std::function<bool()> held = {});
 
   LinuxKeyboard(const LinuxKeyboard&) = delete;
   LinuxKeyboard& operator=(const LinuxKeyboard&) = delete;
@@ -49,7 +52,10 @@ class LinuxKeyboard final : public Keyboard {
 
   int fd_;
   int wakeFd_;
+  bool held() const { return held_ && held_(); }
+
   std::function<void()> onWake_;
+  std::function<bool()> held_;
   std::deque<KeyEvent> keys_;
   std::string pending_;
   std::deque<Clock::time_point> arrivals_;  // one per byte of pending_

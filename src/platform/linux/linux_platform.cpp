@@ -8,11 +8,22 @@
 namespace tavir::platform {
 namespace {
 
-// The smallest terminal accepted, the usual size of a new terminal window;
-// every screen of the dialogue fits it. A taller terminal gives a taller text
-// mode. A size that cannot be read counts as this, so that nothing is drawn
-// past the bottom of any terminal that would be accepted.
-constexpr TerminalSize minimumSize{80, 24};
+// The smallest terminal accepted: 80 columns, and the rows the dialogue's
+// fixed places need. Its introduction ends with the continue question on
+// row 14 of the text view, and the bottom row comes below it. A taller
+// terminal gives a taller text mode.
+constexpr TerminalSize minimumSize{80, 15};
+// A size that cannot be read counts as the usual terminal window's.
+constexpr TerminalSize unknownSize{80, 24};
+
+// What a terminal too small for the screen shows in its place, or nothing.
+std::string tooSmallNotice(TerminalSize size) {
+  if (size.columns < minimumSize.columns)
+    return "tavir needs " + std::to_string(minimumSize.columns) + " columns: widen the window";
+  if (size.rows < minimumSize.rows)
+    return "tavir needs " + std::to_string(minimumSize.rows) + " rows: make the window taller";
+  return {};
+}
 
 int openDisplay(bool& owned) {
   owned = false;
@@ -33,7 +44,7 @@ LinuxPlatform::LinuxPlatform(std::string printJobTitle)
   const bool usesTerminal = keyboardIsTerminal || streams_.outputIsConsole();
   if (usesTerminal) displayFd_ = openDisplay(ownsDisplayFd_);
 
-  TerminalSize size = minimumSize;
+  TerminalSize size = unknownSize;
   if (const auto found = displayFd_ >= 0 ? terminalSize(displayFd_) : std::nullopt) {
     if (found->columns < minimumSize.columns || found->rows < minimumSize.rows) {
       refusal_ = "the terminal is " + std::to_string(found->columns) + "x" + std::to_string(found->rows) +
@@ -64,10 +75,14 @@ LinuxPlatform::LinuxPlatform(std::string printJobTitle)
     renderer_->setModel(display_.get());
     renderer_->setBeforeFlush([this] { serviceTerminal(); });
   }
-  keyboard_ = std::make_unique<LinuxKeyboard>(keyboardFd, session_->wakeFd(), [this] {
-    serviceTerminal();
-    display_->flush();
-  });
+  keyboard_ = std::make_unique<LinuxKeyboard>(
+      keyboardFd, session_->wakeFd(),
+      [this] {
+        serviceTerminal();
+        display_->flush();
+      },
+      // Keys typed while the screen cannot be shown wait until it can.
+      [this] { return renderer_ && renderer_->showsNotice(); });
   devices_ = std::make_unique<Platform>(Platform{*display_, *keyboard_, streams_, printer_, system_});
 }
 
@@ -76,7 +91,11 @@ LinuxPlatform::~LinuxPlatform() { close(); }
 void LinuxPlatform::serviceTerminal() {
   if (!session_->takeEvents() || !renderer_) return;
   // A stopped process misses SIGWINCH: the size is read again either way.
-  renderer_->repaint(terminalSize(displayFd_).value_or(TerminalSize{display_->width(), display_->height()}));
+  const TerminalSize size = terminalSize(displayFd_).value_or(TerminalSize{display_->width(), display_->height()});
+  std::string notice = tooSmallNotice(size);
+  // The screen follows the terminal's rows; its width stays.
+  if (notice.empty()) display_->resize(size.rows);
+  renderer_->repaint(size, std::move(notice));
 }
 
 void LinuxPlatform::close() { close(false); }

@@ -21,11 +21,13 @@ namespace tavir::platform {
 // with both standard streams redirected, only in memory. The keyboard is
 // standard input when it is a terminal.
 //
-// The display is always 80 columns wide; it has the terminal's rows, 24 or
-// more. A smaller terminal is refused before anything is drawn or changed;
-// a size that cannot be read counts as 80x24. The first drawing moves what
-// the terminal showed into its scrollback. A resize, or a continue after a
-// stop, repaints the whole display from the model.
+// The display is always 80 columns wide; it has the terminal's rows, 15 or
+// more, and follows them through the run. A smaller terminal is refused
+// before anything is drawn or changed; a size that cannot be read counts as
+// 80x24. The first drawing moves what the terminal showed into its
+// scrollback. A resize, or a continue after a stop, repaints the whole
+// display from the model; a terminal that has become too small shows a
+// notice instead, and the keys typed meanwhile wait until it fits again.
 //
 // The printer is the first of /dev/lp0 and /dev/usb/lp0 that exists, else
 // the print spooler, whose jobs carry `printJobTitle`.

@@ -30,34 +30,51 @@ constexpr int stopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // Signals that only wake the main flow.
 constexpr int wakeSignals[] = {SIGWINCH, SIGCONT};
 
-// Process-wide because the signal handlers need it. Written only while no
-// session is live; `live` is set last and cleared first.
-std::atomic<bool> live{false};
-// The terminal was given back for a stop and is to be taken again.
-std::atomic<bool> suspended{false};
-std::atomic<bool> resizePending{false};
-std::atomic<bool> continuePending{false};
-bool sessionInstalled = false;
-bool rawModeSet = false;
-// The session's descriptor is a terminal, and was the controlling one at begin.
-bool sessionHasTerminal = false;
-// The session has a terminal to look after: its settings, or a display to
-// send the give-back bytes to. Without one (both standard streams
-// redirected) only the ending signals, the faults, SIGPIPE and SIGXFSZ are
-// taken, and there is no wake pipe.
-bool sessionWithTerminal = false;
-bool terminalWasControlling = false;
-int sessionTerminalFd = -1;
-int sessionDisplayFd = -1;
-int wakePipe[2] = {-1, -1};
-termios originalSettings{};
-termios rawSettings{};
+enum class Role { untouched, request, fault, stop, wake, writeFailure };
 
-enum class Role { untouched, request, fault, stop, wake, ignore };
-Role roles[_NSIG]{};
-struct sigaction saved[_NSIG]{};
-std::terminate_handler savedTerminate = nullptr;
-bool atExitRegistered = false;
+// Everything the session shares with its signal handlers, in one record:
+// process-wide, because handlers are. Its rules:
+// - The handlers write only the four flags (live, suspended and the two
+//   pending events), and read the rest.
+// - The main flow writes the rest only where no handler can act on it: with
+//   the handled signals blocked (begin, restore, restoreForExit with a
+//   terminal), before `live` is set or after it is cleared. begin sets
+//   `live` last, and every give-back clears it first, with one exchange, so
+//   that the terminal is given back once whichever end comes first. (Without
+//   a terminal, restoreForExit blocks nothing: no handler there reads what
+//   it writes.)
+// - The main flow takes the pending events with an exchange (takeEvents).
+// - Every member is constant-initialised and trivially destructible, so a
+//   handler never meets the record half built, nor destroyed while exit()
+//   runs.
+struct SessionState {
+  std::atomic<bool> live{false};
+  // The terminal was given back for a stop and is to be taken again.
+  std::atomic<bool> suspended{false};
+  std::atomic<bool> resizePending{false};
+  std::atomic<bool> continuePending{false};
+  bool installed = false;
+  bool rawModeSet = false;
+  // The session's descriptor is a terminal, and was the controlling one at begin.
+  bool hasTerminal = false;
+  // The session has a terminal to look after: its settings, or a display to
+  // send the give-back bytes to. Without one (both standard streams
+  // redirected) only the ending signals, the faults, SIGPIPE and SIGXFSZ are
+  // taken, and there is no wake pipe.
+  bool withTerminal = false;
+  bool terminalWasControlling = false;
+  int terminalFd = -1;
+  int displayFd = -1;
+  int wakePipe[2] = {-1, -1};
+  termios originalSettings{};
+  termios rawSettings{};
+  // What each signal's handler is, and the action from before the session.
+  Role roles[_NSIG]{};
+  struct sigaction saved[_NSIG]{};
+  std::terminate_handler savedTerminate = nullptr;
+  bool atExitRegistered = false;
+};
+constinit SessionState state;
 
 void putSettingsBack(int fd, const termios& settings) {
   while (::tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
@@ -69,7 +86,7 @@ void putSettingsBack(int fd, const termios& settings) {
 // controlling one has no jobs; one that is gone has none any more.
 bool anotherJobsTerminal() {
   const int savedErrno = errno;
-  const pid_t foreground = ::tcgetpgrp(sessionTerminalFd);
+  const pid_t foreground = ::tcgetpgrp(state.terminalFd);
   errno = savedErrno;
   return foreground > 0 && foreground != ::getpgrp();
 }
@@ -78,9 +95,10 @@ bool anotherJobsTerminal() {
 // longer the controlling terminal because its session has ended. No key can
 // come from it any more.
 bool terminalGone() {
-  if (!sessionHasTerminal) return false;
+  if (!state.hasTerminal) return false;
   const int savedErrno = errno;
-  const bool gone = ::tcgetpgrp(sessionTerminalFd) < 0 && (errno == EIO || (errno == ENOTTY && terminalWasControlling));
+  const bool gone =
+      ::tcgetpgrp(state.terminalFd) < 0 && (errno == EIO || (errno == ENOTTY && state.terminalWasControlling));
   errno = savedErrno;
   return gone;
 }
@@ -88,7 +106,7 @@ bool terminalGone() {
 void wakeMainFlow() {
   const char byte = 0;
   // The pipe is non-blocking: a full pipe already wakes the wait.
-  if (wakePipe[1] >= 0) (void)!::write(wakePipe[1], &byte, 1);
+  if (state.wakePipe[1] >= 0) (void)!::write(state.wakePipe[1], &byte, 1);
 }
 
 // Async-signal-safe: tcsetattr, tcflush, write and poll only. Runs at most
@@ -96,18 +114,18 @@ void wakeMainFlow() {
 // run with SIGTTOU blocked, so a give-back from the background does not stop
 // the process.
 void giveTerminalBack(std::string_view sequence, bool discardTypedAhead) {
-  if (!live.exchange(false)) return;
+  if (!state.live.exchange(false)) return;
   // No terminal to give back: not even the foreground is asked for.
-  if (!rawModeSet && sessionDisplayFd < 0) return;
+  if (!state.rawModeSet && state.displayFd < 0) return;
   // Stopped from outside and ended before the continue was seen: the
   // terminal is the job's that has the foreground now.
   if (anotherJobsTerminal()) return;
   const int savedErrno = errno;
-  if (rawModeSet) {
-    putSettingsBack(sessionTerminalFd, originalSettings);
-    if (discardTypedAhead) (void)::tcflush(sessionTerminalFd, TCIFLUSH);
+  if (state.rawModeSet) {
+    putSettingsBack(state.terminalFd, state.originalSettings);
+    if (discardTypedAhead) (void)::tcflush(state.terminalFd, TCIFLUSH);
   }
-  if (sessionDisplayFd >= 0) writeAll(sessionDisplayFd, sequence);
+  if (state.displayFd >= 0) writeAll(state.displayFd, sequence);
   errno = savedErrno;
 }
 
@@ -140,7 +158,7 @@ sigset_t endingSignals() {
   sigset_t ending;
   sigemptyset(&ending);
   for (int signal = 1; signal < _NSIG; ++signal)
-    if (roles[signal] == Role::request) sigaddset(&ending, signal);
+    if (state.roles[signal] == Role::request) sigaddset(&ending, signal);
   return ending;
 }
 
@@ -178,10 +196,18 @@ void stopUntilContinued(int signal) {
 
 extern "C" void onRequestSignal(int signal) { endBySignal(signal); }
 
+// A write to a closed pipe, or past the file size limit, raises SIGPIPE or
+// SIGXFSZ in the process itself, as if it had sent them; the write then
+// fails, and its caller's rules decide. Sent by another process, they end
+// the run as every ending signal does.
+extern "C" void onWriteFailureSignal(int signal, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_pid != ::getpid()) endBySignal(signal);
+}
+
 extern "C" void onFaultSignal(int signal, siginfo_t* info, void*) {
   giveTerminalBack(terminalEmergencyGiveBackSequence, true);
   processSignals().runEndingActions();
-  struct sigaction previous = saved[signal];
+  struct sigaction previous = state.saved[signal];
   if (wasIgnored(previous)) previous.sa_handler = SIG_DFL;
   ::sigaction(signal, &previous, nullptr);
   // A real fault happens again when the instruction is retried and reaches
@@ -195,18 +221,18 @@ extern "C" void onFaultSignal(int signal, siginfo_t* info, void*) {
 // done there, outside this handler, so that every signal can reach it.
 extern "C" void onStopSignal(int signal) {
   const int savedErrno = errno;
-  if (live.load() && rawModeSet) {
-    live.store(false);
-    suspended.store(true);
-    putSettingsBack(sessionTerminalFd, originalSettings);
+  if (state.live.load() && state.rawModeSet) {
+    state.live.store(false);
+    state.suspended.store(true);
+    putSettingsBack(state.terminalFd, state.originalSettings);
     // In the background the terminal is another job's: nothing is written.
-    if (sessionDisplayFd >= 0 && !anotherJobsTerminal()) writeAll(sessionDisplayFd, terminalEmergencyGiveBackSequence);
+    if (state.displayFd >= 0 && !anotherJobsTerminal()) writeAll(state.displayFd, terminalEmergencyGiveBackSequence);
   }
   stopUntilContinued(signal);
   // Continued after the terminal went away: as a hang-up, also where SIGHUP
   // was not wanted, since no key can come any more.
   if (terminalGone()) endBySignal(SIGHUP);
-  continuePending.store(true);
+  state.continuePending.store(true);
   wakeMainFlow();
   errno = savedErrno;
 }
@@ -217,13 +243,13 @@ extern "C" void onWakeSignal(int signal) {
     // Stopped from outside (SIGSTOP) and continued in the background: the
     // terminal is another job's now; the main flow waits for the
     // foreground, the terminal untouched.
-    if (live.load() && rawModeSet && anotherJobsTerminal()) {
-      live.store(false);
-      suspended.store(true);
+    if (state.live.load() && state.rawModeSet && anotherJobsTerminal()) {
+      state.live.store(false);
+      state.suspended.store(true);
     }
-    continuePending.store(true);
+    state.continuePending.store(true);
   } else {
-    resizePending.store(true);
+    state.resizePending.store(true);
   }
   wakeMainFlow();
   errno = savedErrno;
@@ -232,7 +258,7 @@ extern "C" void onWakeSignal(int signal) {
 [[noreturn]] void onTerminate() {
   // The process ends by SIGABRT: typed-ahead keys go as at any signal end.
   giveTerminalBack(terminalEmergencyGiveBackSequence, true);
-  if (savedTerminate != nullptr) savedTerminate();
+  if (state.savedTerminate != nullptr) state.savedTerminate();
   std::abort();
 }
 
@@ -301,13 +327,16 @@ void install(int signal, Role role) {
       handler.sa_handler = onWakeSignal;
       handler.sa_flags |= SA_RESTART;
       break;
-    case Role::ignore: handler.sa_handler = SIG_IGN; break;
+    case Role::writeFailure:
+      handler.sa_sigaction = onWriteFailureSignal;
+      handler.sa_flags |= SA_SIGINFO | SA_RESTART;
+      break;
     case Role::untouched: return;
   }
   // A handler left in place at an earlier end of a session still holds the
   // action from before that session.
-  ::sigaction(signal, &handler, roles[signal] == Role::untouched ? &saved[signal] : nullptr);
-  roles[signal] = role;
+  ::sigaction(signal, &handler, state.roles[signal] == Role::untouched ? &state.saved[signal] : nullptr);
+  state.roles[signal] = role;
 }
 
 // As install, but a signal that was ignored at start stays ignored (nohup).
@@ -315,9 +344,9 @@ void install(int signal, Role role) {
 // Only for signals blocked while the handlers are installed.
 void installUnlessIgnored(int signal, Role role) {
   install(signal, role);
-  if (!wasIgnored(saved[signal])) return;
-  ::sigaction(signal, &saved[signal], nullptr);
-  roles[signal] = Role::untouched;
+  if (!wasIgnored(state.saved[signal])) return;
+  ::sigaction(signal, &state.saved[signal], nullptr);
+  state.roles[signal] = Role::untouched;
 }
 
 void installHandlers() {
@@ -326,31 +355,32 @@ void installHandlers() {
     if (isRequestSignal(signal)) installUnlessIgnored(signal, Role::request);
   // A fault still runs the ending-signal action, with or without a terminal.
   for (const int signal : faultSignals) install(signal, Role::fault);
-  install(SIGPIPE, Role::ignore);
-  install(SIGXFSZ, Role::ignore);
+  // Not blocked meanwhile either: look before taking them.
+  for (const int signal : {SIGPIPE, SIGXFSZ})
+    if (!wasIgnored(handlerOf(signal))) install(signal, Role::writeFailure);
   // Without a terminal the stop and wake handlers would do what the default
   // actions do: stop (the ending signals are not blocked outside a begin or
   // restore, so one sent while stopped ends the run on the continue all the
   // same), and nothing at a continue or a resize, as no key wait polls a
   // wake pipe. The terminate handler only gives the terminal back.
-  if (!sessionWithTerminal) return;
+  if (!state.withTerminal) return;
   // The stop signals are not blocked meanwhile: look before taking them.
   for (const int signal : stopSignals)
     if (!wasIgnored(handlerOf(signal))) install(signal, Role::stop);
   for (const int signal : wakeSignals) install(signal, Role::wake);
-  savedTerminate = std::set_terminate(onTerminate);
-  if (!atExitRegistered) atExitRegistered = std::atexit(onExit) == 0;
+  state.savedTerminate = std::set_terminate(onTerminate);
+  if (!state.atExitRegistered) state.atExitRegistered = std::atexit(onExit) == 0;
 }
 
 void putBack(int signal) {
-  if (roles[signal] == Role::untouched) return;
-  ::sigaction(signal, &saved[signal], nullptr);
-  roles[signal] = Role::untouched;
+  if (state.roles[signal] == Role::untouched) return;
+  ::sigaction(signal, &state.saved[signal], nullptr);
+  state.roles[signal] = Role::untouched;
 }
 
 void uninstallHandlers() {
   for (int signal = 1; signal < _NSIG; ++signal) putBack(signal);
-  if (sessionWithTerminal) std::set_terminate(savedTerminate);
+  if (state.withTerminal) std::set_terminate(state.savedTerminate);
   leaveSignalStack();
 }
 
@@ -380,16 +410,16 @@ void uninstallHandlersForExit() {
   for (const int signal : stopSignals) putBack(signal);
   putBack(SIGPIPE);
   putBack(SIGXFSZ);
-  if (sessionWithTerminal) std::set_terminate(savedTerminate);
+  if (state.withTerminal) std::set_terminate(state.savedTerminate);
 }
 
 void openWakePipe() {
-  if (wakePipe[0] >= 0) return;
-  if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+  if (state.wakePipe[0] >= 0) return;
+  if (::pipe2(state.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) state.wakePipe[0] = state.wakePipe[1] = -1;
 }
 
 void closeWakePipe() {
-  for (int& fd : wakePipe) {
+  for (int& fd : state.wakePipe) {
     if (fd >= 0) ::close(fd);
     fd = -1;
   }
@@ -397,7 +427,7 @@ void closeWakePipe() {
 
 void emptyWakePipe() {
   char bytes[64];
-  while (wakePipe[0] >= 0 && ::read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  while (state.wakePipe[0] >= 0 && ::read(state.wakePipe[0], bytes, sizeof bytes) > 0) {
   }
 }
 
@@ -407,7 +437,7 @@ void emptyWakePipe() {
 // the run.
 void takeTerminalAgain() {
   HandledSignalsBlocked blocked;
-  while (::tcsetattr(sessionTerminalFd, TCSANOW, &rawSettings) != 0) {
+  while (::tcsetattr(state.terminalFd, TCSANOW, &state.rawSettings) != 0) {
     if (errno == EINTR) continue;
     if (errno != EIO) break;
     if (terminalGone()) endBySignal(SIGHUP);
@@ -415,8 +445,8 @@ void takeTerminalAgain() {
     // terminal to the run any more.
     return;
   }
-  suspended.store(false);
-  live.store(true);
+  state.suspended.store(false);
+  state.live.store(true);
 }
 
 }  // namespace
@@ -434,15 +464,15 @@ TerminalSession::TerminalSession(int terminalFd, int displayFd) : terminalFd_(te
 
 TerminalSession::~TerminalSession() { restore(); }
 
-bool TerminalSession::rawModeOn() const { return installed_ && rawModeSet; }
+bool TerminalSession::rawModeOn() const { return installed_ && state.rawModeSet; }
 
-bool TerminalSession::ownsTerminal() const { return installed_ && rawModeSet && live.load(); }
+bool TerminalSession::ownsTerminal() const { return installed_ && state.rawModeSet && state.live.load(); }
 
-int TerminalSession::wakeFd() const { return installed_ ? wakePipe[0] : -1; }
+int TerminalSession::wakeFd() const { return installed_ ? state.wakePipe[0] : -1; }
 
 int TerminalSession::begin() {
-  if (installed_) return rawModeSet ? 0 : ENOTTY;
-  if (sessionInstalled) return EBUSY;
+  if (installed_) return state.rawModeSet ? 0 : ENOTTY;
+  if (state.installed) return EBUSY;
   HandledSignalsBlocked blocked;
 
   int result = 0;
@@ -456,45 +486,45 @@ int TerminalSession::begin() {
       break;
     }
   }
-  rawModeSet = false;
-  suspended.store(false);
-  resizePending.store(false);
-  continuePending.store(false);
-  sessionTerminalFd = terminalFd_;
-  sessionDisplayFd = displayFd_;
-  sessionHasTerminal = result == 0;
-  sessionWithTerminal = sessionHasTerminal || displayFd_ >= 0;
-  terminalWasControlling = result == 0 && ::tcgetpgrp(terminalFd_) >= 0;
-  originalSettings = original;
-  rawSettings = rawFrom(original);
-  if (sessionWithTerminal) openWakePipe();
+  state.rawModeSet = false;
+  state.suspended.store(false);
+  state.resizePending.store(false);
+  state.continuePending.store(false);
+  state.terminalFd = terminalFd_;
+  state.displayFd = displayFd_;
+  state.hasTerminal = result == 0;
+  state.withTerminal = state.hasTerminal || displayFd_ >= 0;
+  state.terminalWasControlling = result == 0 && ::tcgetpgrp(terminalFd_) >= 0;
+  state.originalSettings = original;
+  state.rawSettings = rawFrom(original);
+  if (state.withTerminal) openWakePipe();
   installHandlers();
-  sessionInstalled = true;
+  state.installed = true;
   installed_ = true;
 
   if (result == 0) {
     // Started in the background, this stops the process (SIGTTOU) until it
     // is brought to the foreground. The terminal is not the run's until
     // then: an ending signal meanwhile leaves it untouched.
-    while (::tcsetattr(terminalFd_, TCSANOW, &rawSettings) != 0) {
+    while (::tcsetattr(terminalFd_, TCSANOW, &state.rawSettings) != 0) {
       if (errno == EINTR) continue;
       result = errno;
       break;
     }
     // Raw mode may be partly applied even when tcsetattr failed.
-    rawModeSet = true;
+    state.rawModeSet = true;
   }
-  live.store(true);
+  state.live.store(true);
   return result;
 }
 
 bool TerminalSession::takeEvents() {
   if (!installed_) return false;
   emptyWakePipe();
-  const bool resized = resizePending.exchange(false);
-  const bool continued = continuePending.exchange(false);
-  if (continued && suspended.load()) takeTerminalAgain();
-  if (suspended.load()) return false;
+  const bool resized = state.resizePending.exchange(false);
+  const bool continued = state.continuePending.exchange(false);
+  if (continued && state.suspended.load()) takeTerminalAgain();
+  if (state.suspended.load()) return false;
   return resized || continued;
 }
 
@@ -515,7 +545,7 @@ void TerminalSession::restoreForExit(bool writeGiveBack) {
     // With nothing to give back and no wake pipe, no handler can cut into
     // anything here.
     std::optional<HandledSignalsBlocked> blocked;
-    if (sessionWithTerminal) blocked.emplace();
+    if (state.withTerminal) blocked.emplace();
     giveTerminalBack(writeGiveBack ? terminalGiveBackSequence : std::string_view{}, false);
     uninstallHandlersForExit();
     closeWakePipe();
@@ -524,9 +554,9 @@ void TerminalSession::restoreForExit(bool writeGiveBack) {
 }
 
 void TerminalSession::ended() {
-  rawModeSet = false;
-  suspended.store(false);
-  sessionInstalled = false;
+  state.rawModeSet = false;
+  state.suspended.store(false);
+  state.installed = false;
   installed_ = false;
 }
 

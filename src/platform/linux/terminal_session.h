@@ -19,9 +19,10 @@ namespace tavir::platform {
 // faults SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP). A signal
 // end also discards the keys typed ahead, runs the ending-signal action, and
 // then ends the process by the same signal. A signal ignored at start (nohup)
-// stays ignored. SIGPIPE and SIGXFSZ are ignored for the run, so a closed
-// output or a file grown too big fails the write instead of killing the
-// process mid-drawing.
+// stays ignored. SIGPIPE and SIGXFSZ raised by the process's own write (a
+// closed output, a file grown too big) are ignored, so that the write fails
+// instead of killing the process mid-drawing; sent by another process, they
+// end the run as the requests do.
 //
 // A session without a terminal (no terminal settings to change and no
 // display) takes only the ending signals, the faults, SIGPIPE and SIGXFSZ,

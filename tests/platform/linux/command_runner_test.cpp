@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/emulated_target.h"
+
 namespace tavir::platform {
 namespace {
 
@@ -98,6 +100,7 @@ TEST(CommandRunner, AnInputPipeIsTheCommandsAloneAndKillStopsIt) {
 }
 
 TEST(CommandRunner, AMissingCommandIsNotStarted) {
+  if (tavir::testing::underEmulator) GTEST_SKIP() << tavir::testing::emulatedSpawnReason;
   int startError = 0;
   EXPECT_EQ(runCommand({"tavir-no-such-command"}, milliseconds(1000), startError), std::nullopt);
   EXPECT_EQ(startError, ENOENT);

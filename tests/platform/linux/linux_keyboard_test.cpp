@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string_view>
 #include <thread>
@@ -240,6 +241,37 @@ TEST_F(LinuxKeyboardTest, AWakeDuringTheWaitIsServedAndTheWaitGoesOn) {
   EXPECT_EQ(keyboard.waitKey(), chr('b'));
   typist.join();
   EXPECT_EQ(wakes, 2);
+  ::close(wake[0]);
+  ::close(wake[1]);
+}
+
+TEST_F(LinuxKeyboardTest, HeldKeysStayInOrderUntilAWakeEndsTheHold) {
+  int wake[2];
+  ASSERT_EQ(::pipe2(wake, O_CLOEXEC | O_NONBLOCK), 0);
+  // The screen comes back at the second wake.
+  std::atomic<int> wakes = 0;
+  LinuxKeyboard keyboard(
+      slave_, wake[0],
+      [&] {
+        char bytes[8];
+        while (::read(wake[0], bytes, sizeof bytes) > 0) {
+        }
+        ++wakes;
+      },
+      [&] { return wakes < 2; });
+  type("ab");
+  EXPECT_EQ(keyboard.takeReadyKey(), std::nullopt);
+  EXPECT_EQ(queued(), 2);  // still in the terminal's queue
+  std::thread resizer([&] {
+    for (int i = 0; i < 2; ++i) {
+      std::this_thread::sleep_for(milliseconds{20});
+      ASSERT_EQ(::write(wake[1], "w", 1), 1);
+    }
+  });
+  EXPECT_EQ(keyboard.waitKey(), chr('a'));
+  EXPECT_EQ(wakes, 2);
+  EXPECT_EQ(keyboard.takeReadyKey(), chr('b'));
+  resizer.join();
   ::close(wake[0]);
   ::close(wake[1]);
 }

@@ -20,6 +20,7 @@
 #include "platform/linux/default_destination.h"
 #include "platform/linux/linux_printer.h"
 #include "platform/linux/process_signals.h"
+#include "support/emulated_target.h"
 #include "support/program_runner.h"
 
 namespace tavir::platform {
@@ -105,10 +106,13 @@ TEST_F(PrintSpoolerTest, TheDefaultDestinationComesFromLpstat) {
       {"kill -9 $$", "lpstat ended by signal 9"},
   };
   for (const auto& c : cases) {
+    // A missing lpstat reads as one that exited with 127 there.
+    if (!*c.lpstat && tavir::testing::underEmulator) continue;
     std::filesystem::remove(folder_ / "lpstat");
     if (*c.lpstat) command("lpstat", c.lpstat);
     EXPECT_EQ(whyNoDefaultDestination(shortWait), c.reason) << c.lpstat;
   }
+  if (tavir::testing::underEmulator) GTEST_SKIP() << "the case without lpstat: " << tavir::testing::emulatedSpawnReason;
 }
 
 TEST_F(PrintSpoolerTest, LpstatAnswersUntranslated) {
@@ -196,9 +200,11 @@ TEST_F(PrintSpoolerTest, LpIsWaitedForEvenWhenChildrenWereIgnored) {
 }
 
 TEST_F(PrintSpoolerTest, AnLpThatCannotStartOrStopsReadingFails) {
-  PrintSpooler missing(jobTitle, shortWait, shortWait);
-  EXPECT_EQ(missing.start(), "lp could not be started: No such file or directory");
-  EXPECT_FALSE(missing.started());
+  if (!tavir::testing::underEmulator) {
+    PrintSpooler missing(jobTitle, shortWait, shortWait);
+    EXPECT_EQ(missing.start(), "lp could not be started: No such file or directory");
+    EXPECT_FALSE(missing.started());
+  }
 
   command("lp", "exit 0");  // takes nothing
   PrintSpooler spooler(jobTitle, shortWait, shortWait);
@@ -208,6 +214,7 @@ TEST_F(PrintSpoolerTest, AnLpThatCannotStartOrStopsReadingFails) {
   for (int i = 0; i < 100000 && result.kind == ByteWrite::Kind::written; ++i) result = spooler.writeByte('x');
   EXPECT_EQ(result.kind, ByteWrite::Kind::failed);
   EXPECT_EQ(result.error, EPIPE);
+  if (tavir::testing::underEmulator) GTEST_SKIP() << "the missing lp: " << tavir::testing::emulatedSpawnReason;
 }
 
 // The Linux printer with no device there: the spooler, or the reasons it is not.
@@ -244,6 +251,7 @@ TEST_F(PrintSpoolerTest, ThePrinterFallsBackToTheSpooler) {
     EXPECT_EQ(printer.failure()->line(),
               "printer: no " + missing + ", no " + missing + "_too and no default print destination");
   }
+  if (tavir::testing::underEmulator) GTEST_SKIP() << "the missing lp: " << tavir::testing::emulatedSpawnReason;
   {
     defaultDestination();
     std::filesystem::remove(folder_ / "lp");
@@ -301,6 +309,8 @@ TEST_F(PrintSpoolerTest, EachDocumentIsAJobOfItsOwnAndACutOneIsNeverHandedOver) 
   EXPECT_TRUE(exists(folder_ / "done2"));
   EXPECT_EQ(printer.failure(), std::nullopt);
 
+  // Killed at once, the cut job's lp may not have its group yet.
+  if (tavir::testing::underEmulator) GTEST_SKIP() << "the cut job: " << tavir::testing::emulatedSpawnReason;
   LinuxPrinter cut({(folder_ / "no_lp0").string()}, spoolerFallback, shortWait);
   ASSERT_EQ(cut.open(), PrinterStatus::ok);
   ASSERT_EQ(cut.writeByte('3'), PrinterStatus::ok);

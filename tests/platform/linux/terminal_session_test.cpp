@@ -94,14 +94,15 @@ TEST(TerminalSession, TakesOverSignalsForTheRunAndGivesThemBack) {
     TerminalSession session(fds[0], -1);
     EXPECT_EQ(session.begin(), ENOTTY);
     EXPECT_FALSE(session.rawModeOn());
-    EXPECT_EQ(dispositionOf(SIGPIPE), SIG_IGN);
+    const auto pipeDuringRun = dispositionOf(SIGPIPE);
+    EXPECT_NE(pipeDuringRun, pipeBefore);
     EXPECT_NE(dispositionOf(SIGTERM), termBefore);
     EXPECT_EQ(dispositionOf(SIGHUP), SIG_IGN);  // stays ignored
 
     TerminalSession second(fds[0], -1);
     EXPECT_EQ(second.begin(), EBUSY);
     second.restore();  // must not undo the first session's handlers
-    EXPECT_EQ(dispositionOf(SIGPIPE), SIG_IGN);
+    EXPECT_EQ(dispositionOf(SIGPIPE), pipeDuringRun);
   }
   EXPECT_EQ(dispositionOf(SIGPIPE), pipeBefore);
   EXPECT_EQ(dispositionOf(SIGTERM), termBefore);
@@ -470,8 +471,8 @@ TEST(TerminalSessionWithoutTerminal, TakesOnlyTheEndingSignalsAndMakesNoWakePipe
     for (std::size_t i = 0; i < std::size(untouched); ++i)
       EXPECT_EQ(dispositionOf(untouched[i]), before[i]) << untouched[i];
     EXPECT_NE(dispositionOf(SIGTERM), termBefore);
-    EXPECT_EQ(dispositionOf(SIGPIPE), SIG_IGN);
-    EXPECT_EQ(dispositionOf(SIGXFSZ), SIG_IGN);
+    EXPECT_NE(dispositionOf(SIGPIPE), SIG_DFL);
+    EXPECT_NE(dispositionOf(SIGXFSZ), SIG_DFL);
     EXPECT_FALSE(session.takeEvents());
   }
   EXPECT_EQ(dispositionOf(SIGTERM), termBefore);

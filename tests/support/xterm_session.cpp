@@ -1,0 +1,204 @@
+#include "support/xterm_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/program_runner.h"
+
+namespace tavir::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+// Starts `argv` with `environment` and standard output and error to
+// /dev/null; `keepFd` stays open in the child.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int keepFd = -1) {
+  std::vector<char*> arguments;
+  for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
+  arguments.push_back(nullptr);
+  std::vector<char*> variables;
+  for (const std::string& variable : environment) variables.push_back(const_cast<char*>(variable.c_str()));
+  variables.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  // Its own process group, so that nothing typed at the test reaches it.
+  ::setpgid(0, 0);
+  const int quiet = ::open("/dev/null", O_RDWR);
+  ::dup2(quiet, 0);
+  ::dup2(quiet, 1);
+  ::dup2(quiet, 2);
+  for (int fd = 3; fd < 1024; ++fd)
+    if (fd != keepFd) ::close(fd);
+  ::execve(arguments[0], arguments.data(), variables.data());
+  ::_exit(127);
+}
+
+void endProcess(pid_t& pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  pid = -1;
+}
+
+// The display number Xvfb writes to its -displayfd, with a line end.
+std::string readDisplayNumber(int fd) {
+  std::string number;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    char chunk[16];
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n <= 0) break;
+    number.append(chunk, static_cast<std::size_t>(n));
+  }
+  if (number.find('\n') == std::string::npos) return {};
+  return number.substr(0, number.find('\n'));
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::istringstream lines(text);
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(lines, row);) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace
+
+bool XtermSession::available() {
+  int status = -1;
+  runShell("command -v Xvfb && command -v xterm && command -v xdotool", &status);
+  return status == 0;
+}
+
+XtermSession::XtermSession(const std::string& shellCommand, int columns, int rows) : rows_(rows) {
+  std::string pattern = ::testing::TempDir() + "tavir-xterm-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return;
+  folder_ = pattern;
+
+  int displayPipe[2];
+  if (::pipe(displayPipe) != 0) return;
+  server_ = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(displayPipe[1]), "-nolisten", "tcp", "-screen", "0",
+                   "1920x1600x24"},
+                  {"PATH=/usr/bin:/bin"}, displayPipe[1]);
+  ::close(displayPipe[1]);
+  const std::string number = readDisplayNumber(displayPipe[0]);
+  ::close(displayPipe[0]);
+  if (number.empty()) return;
+  display_ = ":" + number;
+
+  // The printer gets the text through a file that appears whole.
+  const std::string print = folder_ + "/print";
+  const std::string script = "echo $WINDOWID >" + folder_ + "/window; " + shellCommand;
+  terminal_ =
+      spawn({"/usr/bin/xterm", "-hold", "-geometry", std::to_string(columns) + "x" + std::to_string(rows), "-xrm",
+             "XTerm*allowSendEvents: true", "-xrm",
+             "XTerm*printerCommand: cat >" + print + ".part && mv " + print + ".part " + print, "-xrm",
+             "XTerm*printAttributes: 0", "-xrm", "XTerm*printerAutoClose: true", "-xrm",
+             "XTerm.VT100.translations: #override Ctrl<Key>F12: print-everything()", "-e", "/bin/sh", "-c", script},
+            {"PATH=/usr/bin:/bin", "HOME=" + folder_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "DISPLAY=" + display_});
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (window_.empty() && Clock::now() < deadline) {
+    const std::string id = readFile(folder_ + "/window");
+    if (id.find('\n') != std::string::npos) window_ = id.substr(0, id.find('\n'));
+    if (window_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+XtermSession::~XtermSession() {
+  endProcess(terminal_);
+  endProcess(server_);
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+}
+
+std::string XtermSession::xdotool(const std::string& arguments) {
+  return runShell("DISPLAY=" + display_ + " xdotool " + arguments + " 2>/dev/null");
+}
+
+void XtermSession::type(const std::string& text) { xdotool("type --delay 5 --window " + window_ + " " + quote(text)); }
+
+void XtermSession::key(const std::string& keys) { xdotool("key --window " + window_ + " " + keys); }
+
+void XtermSession::resize(int columns, int rows) {
+  rows_ = rows;
+  xdotool("windowsize --usehints " + window_ + " " + std::to_string(columns) + " " + std::to_string(rows));
+  // xterm's own change of the window can look like the program's repaint:
+  // the program is given the time to see each size before the next.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+std::vector<std::string> XtermSession::everything() {
+  const std::string print = folder_ + "/print";
+  std::remove(print.c_str());
+  key("ctrl+F12");
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (::access(print.c_str(), F_OK) != 0 && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return linesOf(readFile(print));
+}
+
+std::vector<std::string> XtermSession::screen() {
+  std::vector<std::string> rows = everything();
+  const auto count = static_cast<std::size_t>(rows_);
+  if (rows.size() > count) rows.erase(rows.begin(), rows.end() - static_cast<std::ptrdiff_t>(count));
+  return rows;
+}
+
+bool XtermSession::waitFor(const std::string& text, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    for (const std::string& row : screen())
+      if (row.find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool XtermSession::waitForRow(int row, const std::string& text, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    const std::vector<std::string> rows = screen();
+    if (static_cast<int>(rows.size()) == rows_ &&
+        rows[static_cast<std::size_t>(row - 1)].find(text) != std::string::npos)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+}  // namespace tavir::testing

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace tavir::testing {
+
+// A real xterm on a private Xvfb server, running a command, for tests that
+// need a terminal which pulls lines out of its history when it grows. The
+// server takes the first free display number; both processes end, and the
+// session's folder goes, when the object does.
+//
+// The whole history and screen are read back as text through xterm's own
+// print-everything() action, bound to Ctrl-F12.
+class XtermSession {
+ public:
+  static bool available();
+
+  // Runs `shellCommand` under /bin/sh in a clean UTF-8 environment, in a
+  // window of `columns` x `rows` that stays open after the command ends.
+  XtermSession(const std::string& shellCommand, int columns, int rows);
+  ~XtermSession();
+  XtermSession(const XtermSession&) = delete;
+  XtermSession& operator=(const XtermSession&) = delete;
+
+  // Whether the window is up and its id known.
+  bool started() const { return !window_.empty(); }
+
+  // Literal text, typed into the window.
+  void type(const std::string& text);
+  // Keys in xdotool's names ("Return", "ctrl+t").
+  void key(const std::string& keys);
+  // Resizes the window to `columns` x `rows` cells, and gives the command
+  // a moment to follow.
+  void resize(int columns, int rows);
+
+  // The history and then the screen, oldest first, trailing blanks dropped.
+  std::vector<std::string> everything();
+  // The screen's rows: the last rows of everything(), at the size last asked
+  // for.
+  std::vector<std::string> screen();
+  // Waits until some row of the screen contains `text`; false on timeout.
+  bool waitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Waits until screen row `row` (from 1) contains `text`; false on timeout.
+  bool waitForRow(int row, const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  // The session's own folder, for files the command writes.
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string xdotool(const std::string& arguments);
+
+  std::string folder_;
+  pid_t server_ = -1;
+  pid_t terminal_ = -1;
+  std::string display_;
+  std::string window_;
+  int rows_;
+};
+
+}  // namespace tavir::testing
