@@ -1,21 +1,16 @@
-// Proves the chart's shortcuts for satellites below the horizon
-// (computeShownLookAngles in src/chart/look_angles):
-// - belowHorizonAt(c) holds exactly where the look angles, from the cosine of
-//   the arc c and the elevation they work out from it, put the satellite
-//   below the horizon;
-// - for every float x whose double cosine is a number, the long double cosine
-//   is one too, both are at most 1 in size, and they differ by at most
-//   cosineBound, which surelyBelowHorizonAt's margin rests on (x stands for
-//   the position difference in radians and for the latitude alike).
+// Proves the chart's shortcut for satellites below the horizon
+// (computeShownLookAngles in src/chart/look_angles): belowHorizonAt(c) holds
+// exactly where the look angles, from the cosine of the arc c and the
+// elevation they work out from it with the program's own trigonometry, put
+// the satellite below the horizon.
 //
 //   visibility_proof                   every float bit pattern (about a minute)
 //   visibility_proof --sample N SEED   N floats drawn at random, and every
 //                                      float within 2^20 steps of each bound
 //
-// Every pattern is taken, NaNs and infinities too: the cosine of the arc and
-// the angles are floats, whatever the station and the satellite. Prints the
-// least positive visible cosine, the largest difference between the two
-// cosines, the counts and the time; exits 1 if any pattern fails.
+// Every pattern is taken, NaNs and infinities too: the cosine of the arc is a
+// float, whatever the station and the satellite. Prints the least positive
+// visible cosine, the counts and the time; exits 1 if any pattern fails.
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -36,7 +31,6 @@
 namespace {
 
 using tavir::chart::belowHorizonAt;
-using tavir::chart::cosineBound;
 using tavir::chart::elevationAt;
 using tavir::chart::lowestVisibleArcCosine;
 
@@ -46,36 +40,14 @@ struct Counts {
   std::uint64_t differences = 0;
   // The least positive visible cosine seen, for the report (+infinity if none).
   float leastVisible = std::numeric_limits<float>::infinity();
-  std::uint64_t angles = 0;         // whose double cosine is a number
-  std::uint64_t angleFailures = 0;  // outside the bound, or a cosine beyond 1
-  long double widestGap = 0;
 
   void add(const Counts& o) {
     cosines += o.cosines;
     visible += o.visible;
     differences += o.differences;
     leastVisible = std::min(leastVisible, o.leastVisible);
-    angles += o.angles;
-    angleFailures += o.angleFailures;
-    widestGap = std::max(widestGap, o.widestGap);
   }
 };
-
-void checkAngle(std::uint32_t bits, Counts& counts) {
-  const float angle = std::bit_cast<float>(bits);
-  const double estimate = std::cos(static_cast<double>(angle));
-  if (std::isnan(estimate)) return;  // the shortcut then never applies
-  ++counts.angles;
-  const long double exact = cosl(static_cast<long double>(angle));
-  const long double gap = fabsl(static_cast<long double>(estimate) - exact);
-  if (!std::isnan(exact)) counts.widestGap = std::max(counts.widestGap, gap);
-  if (std::isnan(exact) || fabsl(exact) > 1 || std::fabs(estimate) > 1 || !(gap <= cosineBound)) {
-    if (++counts.angleFailures <= 20) {
-      std::printf("cosines apart at %a (0x%08X): double %a, long double %La\n", static_cast<double>(angle), bits,
-                  estimate, exact);
-    }
-  }
-}
 
 void check(std::uint32_t bits, Counts& counts) {
   const float cosine = std::bit_cast<float>(bits);
@@ -104,7 +76,6 @@ Counts exhaustive(unsigned threads) {
       for (std::uint64_t first = next.fetch_add(chunk); first < patterns; first = next.fetch_add(chunk)) {
         for (std::uint64_t u = first; u < first + chunk; ++u) {
           check(static_cast<std::uint32_t>(u), perThread[t]);
-          checkAngle(static_cast<std::uint32_t>(u), perThread[t]);
         }
       }
     });
@@ -122,7 +93,6 @@ Counts sample(std::uint64_t count, std::uint64_t seed) {
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint32_t bits = anyBits(random);
     check(bits, counts);
-    checkAngle(bits, counts);
   }
   // Around the bounds, where a wrong one would show first.
   for (const float bound : {lowestVisibleArcCosine, -1.0f}) {
@@ -138,12 +108,9 @@ int main(int argc, char** argv) {
   const auto run = runChosenProof<Counts>(argc, argv, "visibility_proof", sample, exhaustive);
   if (!run) return 2;
   const auto& [counts, seconds] = *run;
-  std::printf(
-      "cosines %llu, visible %llu, least visible %a (0x%08X), differences %llu; "
-      "angles %llu, widest gap %La, beyond the bound %llu; %.1f s\n",
-      static_cast<unsigned long long>(counts.cosines), static_cast<unsigned long long>(counts.visible),
-      static_cast<double>(counts.leastVisible), std::bit_cast<std::uint32_t>(counts.leastVisible),
-      static_cast<unsigned long long>(counts.differences), static_cast<unsigned long long>(counts.angles),
-      counts.widestGap, static_cast<unsigned long long>(counts.angleFailures), seconds);
-  return counts.differences == 0 && counts.angleFailures == 0 ? 0 : 1;
+  std::printf("cosines %llu, visible %llu, least visible %a (0x%08X), differences %llu; %.1f s\n",
+              static_cast<unsigned long long>(counts.cosines), static_cast<unsigned long long>(counts.visible),
+              static_cast<double>(counts.leastVisible), std::bit_cast<std::uint32_t>(counts.leastVisible),
+              static_cast<unsigned long long>(counts.differences), seconds);
+  return counts.differences == 0 ? 0 : 1;
 }

@@ -8,7 +8,10 @@
 // measurements) it is SoftExtendedFloat, whose operations give, bit for bit,
 // what x87 gives in 64-bit precision mode.
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <limits>
 
 #if defined(__x86_64__) && __LDBL_MANT_DIG__ == 64 && !defined(TAVIR_SOFT_EXTENDED_FLOAT)
 #define TAVIR_HARDWARE_EXTENDED_FLOAT 1
@@ -33,6 +36,42 @@ struct ExtendedWords {
   friend bool operator==(const ExtendedWords&, const ExtendedWords&) = default;
 };
 
+#ifdef TAVIR_HARDWARE_EXTENDED_FLOAT
+// The hardware's forms are defined here, inline: the trigonometry's kernels
+// call them in every step, where a call cost more than the operation.
+namespace hardwareForm {
+// The x87 format in memory: the significand's eight bytes, then the sign and
+// exponent, then six bytes of padding.
+struct StoredExtended {
+  std::uint64_t significand;
+  std::uint16_t signAndExponent;
+  std::array<std::uint16_t, 3> padding;
+};
+static_assert(sizeof(StoredExtended) == sizeof(long double));
+}  // namespace hardwareForm
+
+inline ExtendedFloat extendedFromWords(ExtendedWords words) {
+  return std::bit_cast<long double>(hardwareForm::StoredExtended{words.significand, words.signAndExponent, {}});
+}
+inline ExtendedWords wordsOf(ExtendedFloat value) {
+  const auto stored = std::bit_cast<hardwareForm::StoredExtended>(value);
+  return ExtendedWords{stored.signAndExponent, stored.significand};
+}
+inline ExtendedFloat extendedOf(float value) { return value; }
+inline float roundedToFloat(ExtendedFloat value) {
+  // Half an ulp above the largest float: from here on, rounding to nearest
+  // (ties to even) overflows. Spelled out, since an out-of-range conversion
+  // is undefined in C++ although x87 would give the infinity.
+  constexpr long double overflowThreshold = 0x1p128L - 0x1p103L;
+  if (value >= overflowThreshold) return std::numeric_limits<float>::infinity();
+  if (value <= -overflowThreshold) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+inline ExtendedFloat squareRoot(ExtendedFloat value) { return __builtin_sqrtl(value); }
+inline ExtendedFloat absoluteValue(ExtendedFloat value) { return __builtin_fabsl(value); }
+inline bool isNaN(ExtendedFloat value) { return value != value; }
+inline bool isFinite(ExtendedFloat value) { return value - value == 0; }
+#else
 ExtendedFloat extendedFromWords(ExtendedWords words);
 ExtendedWords wordsOf(ExtendedFloat value);
 
@@ -48,5 +87,7 @@ ExtendedFloat squareRoot(ExtendedFloat value);
 ExtendedFloat absoluteValue(ExtendedFloat value);
 bool isNaN(ExtendedFloat value);
 bool isFinite(ExtendedFloat value);
+
+#endif
 
 }  // namespace tavir::arithmetic

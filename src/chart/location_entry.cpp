@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "arithmetic/extended_float.h"
 #include "chart/angle_constants.h"
 #include "console/keyboard_input.h"
 #include "console/output_statement.h"
@@ -11,6 +12,7 @@
 namespace tavir::chart {
 namespace {
 
+using arithmetic::ExtendedFloat;
 using console::ItemEnding;
 
 enum class EntryForm { decimal, degreesMinutesSeconds };
@@ -34,14 +36,11 @@ float promptForSixtieths(console::Console& con, std::string_view prompt) {
 
 // Degrees carry the sign: -10 degrees 30 minutes is -9.5.
 float degreesFromParts(float degrees, float minutes, float seconds) {
-  const long double sum = static_cast<long double>(degrees) + static_cast<long double>(minutes) / 60.0L +
-                          static_cast<long double>(seconds) / 3600.0L;
-  return static_cast<float>(sum);
+  const ExtendedFloat sum = ExtendedFloat(degrees) + ExtendedFloat(minutes) / 60 + ExtendedFloat(seconds) / 3600;
+  return arithmetic::roundedToFloat(sum);
 }
 
-float toRadians(float degrees) {
-  return static_cast<float>(static_cast<long double>(degrees) * static_cast<long double>(degreesToRadians));
-}
+float toRadians(float degrees) { return arithmetic::roundedToFloat(ExtendedFloat(degrees) * degreesToRadians); }
 
 }  // namespace
 

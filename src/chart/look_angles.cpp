@@ -1,31 +1,22 @@
 #include "chart/look_angles.h"
 
-#include <cmath>
-#include <limits>
-#include <numbers>
-
+#include "arithmetic/extended_float.h"
+#include "arithmetic/extended_trigonometry.h"
+#include "arithmetic/float_remainder.h"
+#include "arithmetic/trigonometric_tables.h"
 #include "chart/angle_constants.h"
 
 namespace tavir::chart {
 namespace {
 
-using Wide = long double;
+using arithmetic::ExtendedFloat;
+using Wide = ExtendedFloat;
 
-constexpr Wide halfPi = std::numbers::pi_v<Wide> / 2;
+const Wide halfPi = arithmetic::extendedFromWords(arithmetic::trigonometricTables::halfPi[0]);
 
-// Rounds an extended-precision result to the float it is kept as. Overflow is
-// spelled out so that a too-large quotient becomes an infinity by definition
-// rather than by an out-of-range conversion.
-float stored(Wide value) {
-  // Half an ulp above the largest float: from here on, rounding to nearest
-  // (ties to even) overflows.
-  constexpr Wide overflowThreshold = 0x1p128L - 0x1p103L;
-  if (fabsl(value) >= overflowThreshold) {
-    const float infinity = std::numeric_limits<float>::infinity();
-    return value > 0 ? infinity : -infinity;
-  }
-  return static_cast<float>(value);
-}
+// Rounds an extended-precision result to the float it is kept as; from half
+// an ulp above the largest float on, an infinity of the value's sign.
+float stored(Wide value) { return arithmetic::roundedToFloat(value); }
 
 // The arc-tangent half of "right angle minus atan(v / sqrt(1 - v*v))". Where
 // the quotient does not exist (|v| >= 1, which the short right angle makes
@@ -33,21 +24,21 @@ float stored(Wide value) {
 // a satellite straight north or south still gets an azimuth.
 Wide arcSineThroughArcTangent(float v) {
   const Wide wide = v;
-  if (!(fabsl(wide) < 1)) {
+  if (!(arithmetic::absoluteValue(wide) < 1)) {
     return wide >= 1 ? halfPi : -halfPi;
   }
-  const Wide quotient = wide / sqrtl(1 - wide * wide);
-  if (!std::isfinite(quotient)) {
+  const Wide quotient = wide / arithmetic::squareRoot(1 - wide * wide);
+  if (!arithmetic::isFinite(quotient)) {
     return wide > 0 ? halfPi : -halfPi;
   }
-  return atanl(quotient);
+  return arithmetic::arcTangent(quotient);
 }
 
 // Position difference brought into (-180, 180]: which side of the station's
 // meridian the satellite is on, wherever the two values lie on the circle.
 Wide sideOfMeridian(float positionDifference) {
-  constexpr Wide fullCircle = fullCircleDegrees;
-  Wide reduced = fmodl(static_cast<Wide>(positionDifference), fullCircle);  // exact
+  const Wide fullCircle = fullCircleDegrees;
+  Wide reduced = arithmetic::exactRemainder(positionDifference, fullCircleDegrees);
   if (reduced > fullCircle / 2) {
     reduced -= fullCircle;
   } else if (reduced <= -fullCircle / 2) {
@@ -60,7 +51,7 @@ Wide sideOfMeridian(float positionDifference) {
 
 LatitudeTerms latitudeTerms(float latitudeRadians) {
   const Wide latitude = latitudeRadians;
-  return LatitudeTerms{cosl(latitude), tanl(latitude)};
+  return LatitudeTerms{arithmetic::cosine(latitude), arithmetic::tangent(latitude)};
 }
 
 LookAngles computeLookAngles(float latitudeRadians, float longitudeDegrees, float magneticDeviation,
@@ -71,8 +62,9 @@ LookAngles computeLookAngles(float latitudeRadians, float longitudeDegrees, floa
 Elevation elevationAt(float cosineOfArc) {
   const float centralAngle = stored(arcCosineRightAngle - arcSineThroughArcTangent(cosineOfArc));
   const Wide fromRightAngle = static_cast<Wide>(elevationRightAngle) - centralAngle;
-  const float elevationRatio = stored((sinl(fromRightAngle) - earthToOrbitRadius) / cosl(fromRightAngle));
-  const float elevationRadians = stored(atanl(static_cast<Wide>(elevationRatio)));
+  const arithmetic::SineAndCosine both = arithmetic::sineAndCosine(fromRightAngle);
+  const float elevationRatio = stored((both.sine - earthToOrbitRadius) / both.cosine);
+  const float elevationRadians = stored(arithmetic::arcTangent(static_cast<Wide>(elevationRatio)));
   return Elevation{centralAngle, stored(static_cast<Wide>(elevationRadians) * radiansToDegrees)};
 }
 
@@ -91,7 +83,7 @@ float positionDifferenceOf(float longitudeDegrees, float orbitPosition) {
 float radiansOf(float positionDifference) { return stored(static_cast<Wide>(positionDifference) * degreesToRadians); }
 
 float cosineOfArcAt(const LatitudeTerms& terms, float differenceRadians) {
-  return stored(cosl(static_cast<Wide>(differenceRadians)) * terms.cosine);
+  return stored(arithmetic::cosine(static_cast<Wide>(differenceRadians)) * terms.cosine);
 }
 
 Arc arcTo(const LatitudeTerms& terms, float longitudeDegrees, float orbitPosition) {
@@ -106,7 +98,7 @@ LookAngles lookAnglesOver(const LatitudeTerms& terms, const Arc& arc, float magn
   // azimuth is then taken as if the ratio were 0. A quotient that overflows
   // stays infinite and is turned into a right angle just below.
   const Wide latitudeTangent = terms.tangent;
-  const Wide arcTangent = tanl(static_cast<Wide>(centralAngle));
+  const Wide arcTangent = arithmetic::tangent(static_cast<Wide>(centralAngle));
   const float azimuthCosine =
       (latitudeTangent == 0 && arcTangent == 0) ? 0.0f : stored(-(latitudeTangent / arcTangent));
 
@@ -138,21 +130,13 @@ LookAngles computeLookAngles(const LatitudeTerms& terms, float longitudeDegrees,
   return lookAnglesOver(terms, arcTo(terms, longitudeDegrees, orbitPosition), magneticDeviation);
 }
 
-bool surelyBelowHorizonAt(double latitudeCosine, float differenceRadians) {
-  const double estimate = std::cos(static_cast<double>(differenceRadians)) * latitudeCosine;
-  return estimate < static_cast<double>(lowestVisibleArcCosine) - cosineMargin;
-}
-
 LookAngles computeShownLookAngles(const LatitudeTerms& terms, float longitudeDegrees, float magneticDeviation,
                                   float orbitPosition) {
   const float positionDifference = positionDifferenceOf(longitudeDegrees, orbitPosition);
   const float differenceRadians = radiansOf(positionDifference);
-  // Most satellites below the horizon are known without the long double
-  // cosine (surelyBelowHorizonAt); the rest take the steps as they stand.
-  const LookAngles hidden{positionDifference, 0, 0, 0, 0, false};
-  if (surelyBelowHorizonAt(static_cast<double>(terms.cosine), differenceRadians)) return hidden;
+  // A satellite below the horizon is known from the cosine of the arc.
   const Arc arc{positionDifference, cosineOfArcAt(terms, differenceRadians)};
-  if (belowHorizonAt(arc.cosineOfArc)) return hidden;
+  if (belowHorizonAt(arc.cosineOfArc)) return LookAngles{positionDifference, 0, 0, 0, 0, false};
   return lookAnglesOver(terms, arc, magneticDeviation);
 }
 

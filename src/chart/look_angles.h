@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "arithmetic/extended_float.h"
+
 namespace tavir::chart {
 
 // Where the dish must point for one satellite. Angles in degrees unless noted.
@@ -18,8 +20,8 @@ struct LookAngles {
 // a chart rather than once a satellite: the same values the computation
 // would take itself.
 struct LatitudeTerms {
-  long double cosine;
-  long double tangent;
+  arithmetic::ExtendedFloat cosine;
+  arithmetic::ExtendedFloat tangent;
 };
 
 LatitudeTerms latitudeTerms(float latitudeRadians);
@@ -64,18 +66,5 @@ inline bool aboveHorizon(float cosineOfArc, float elevationDegrees) {
 // this.
 inline constexpr float lowestVisibleArcCosine = std::bit_cast<float>(0x3E1B2F04u);  // 0.1515
 inline bool belowHorizonAt(float cosineOfArc) { return cosineOfArc < lowestVisibleArcCosine; }
-
-// The same decided before the long double cosine, from the double one: true
-// only where belowHorizonAt(cosine of the arc) holds for certain. The cosine
-// of the arc is cosl(differenceRadians) times the latitude's cosine, rounded
-// to a float; the double cosine is within cosineBound of cosl for every
-// float (tools/visibility_proof.cpp goes through all of them, and that both
-// are at most 1 in size), so the estimate differs from the unrounded cosine
-// of the arc by less than cosineBound plus three double roundings, and a
-// margin of 2^-23 keeps it clear of the bound once rounded to a float
-// (half a float step there is at most 2^-25).
-inline constexpr double cosineBound = 0x1p-50;
-inline constexpr double cosineMargin = 0x1p-23;
-bool surelyBelowHorizonAt(double latitudeCosine, float differenceRadians);
 
 }  // namespace tavir::chart

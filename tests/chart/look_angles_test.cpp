@@ -12,6 +12,7 @@
 #include "chart/angle_constants.h"
 #include "chart/satellite_table.h"
 
+#include "support/emulated_target.h"
 #include "support/program_runner.h"
 
 namespace tavir::chart {
@@ -276,32 +277,19 @@ TEST(LookAngles, SampledVisibilityProofFindsNoDifference) {
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("cosines 5194304, visible "), std::string::npos) << output;
   EXPECT_NE(output.find("least visible 0x1.365e08p-3 (0x3E1B2F04), differences 0"), std::string::npos) << output;
-  EXPECT_NE(output.find(", beyond the bound 0;"), std::string::npos) << output;
 }
 
-// The double cosine's estimate claims a satellite is below the horizon only
-// where the long double steps agree, right up to the bound: angles in float
-// steps across the bound of the cosine of the arc, for latitudes whose
-// cosine puts the bound there.
-TEST(LookAngles, TheEstimateClaimsOnlyWhatTheStepsGive) {
-  int claimed = 0, leftToTheSteps = 0;
-  for (const float latitude : {0.0f, 0.3f, 1.1f, 1.4f}) {
-    const LatitudeTerms terms = latitudeTerms(latitude);
-    float angle = static_cast<float>(std::acos(lowestVisibleArcCosine / terms.cosine));
-    for (int i = 0; i < 1 << 15; ++i) angle = std::nextafter(angle, 0.0f);
-    for (int i = 0; i < 1 << 16; ++i) {
-      angle = std::nextafter(angle, 4.0f);
-      const float cosineOfArc = static_cast<float>(cosl(angle) * terms.cosine);
-      if (surelyBelowHorizonAt(static_cast<double>(terms.cosine), angle)) {
-        ++claimed;
-        ASSERT_TRUE(belowHorizonAt(cosineOfArc)) << std::hexfloat << latitude << " " << angle;
-      } else if (belowHorizonAt(cosineOfArc)) {
-        ++leftToTheSteps;
-      }
-    }
-  }
-  EXPECT_GT(claimed, 100000);
-  EXPECT_GT(leftToTheSteps, 10);  // the margin is there
+// The proof program on a sample of stations and the station table, the same
+// every run: every row is the one that correctly rounded steps give.
+TEST(LookAngles, SampledChartStepsProofFindsNoDifference) {
+  if (tavir::testing::underEmulator) GTEST_SKIP() << tavir::testing::noTrigonometryProofReason;
+  int status = -1;  // stays so if the program can't be run
+  const std::string output =
+      tavir::testing::runShell(std::string(TAVIR_BUILD_DIR) + "/chart_steps_proof --stations 2000 --seed 5 --threads 2",
+                               &status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("stations 16673, rows 516863, visible "), std::string::npos) << output;
+  EXPECT_NE(output.find("differing from correctly rounded steps 0;"), std::string::npos) << output;
 }
 
 }  // namespace

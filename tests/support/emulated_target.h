@@ -15,6 +15,9 @@ inline constexpr bool underEmulator = false;
 // the cross root lacks, and with the x87's strtold.
 inline constexpr const char* noDecimalProofReason =
     "a cross build has no decimal proof program (it compares with MPFR and the x87's strtold)";
+// Nor the trigonometry's proof programs, which compare with MPFR.
+inline constexpr const char* noTrigonometryProofReason =
+    "a cross build has no trigonometry proof programs (they compare with MPFR)";
 // qemu-user runs the vfork of posix_spawn as a plain fork: the parent goes
 // on before the child has exec'd, so it never learns of a failed exec (it
 // sees an exit with status 127) and may signal the child's group before the
