@@ -44,13 +44,22 @@ const E oneEighth = E(1) / 8;
 const E half = E(1) / 2;
 const E threeQuarters = E(3) / 4;
 
+// A table's row for an index that exact arithmetic keeps in range. The
+// index is held to the table all the same: arithmetic that isn't the type's
+// (an emulator working long double in double precision, as valgrind does)
+// then gives a wrong value, never a read outside the table.
+template <class Row, std::size_t rows>
+const Row& rowAt(const Row (&table)[rows], unsigned index) {
+  return table[index < rows ? index : rows - 1];
+}
+
 // The tables' values are read from their words where they are used: held
 // as values too, they would add pages to the program's resident set.
 struct Step {
   E sineHigh, sineLow, cosineHigh, cosineLow;
 };
 Step sineAndCosineAtStep(unsigned j) {
-  const auto& w = tables::sineAndCosineAtStep[j - tables::firstSineStep];
+  const auto& w = rowAt(tables::sineAndCosineAtStep, j - tables::firstSineStep);
   return Step{extendedFromWords(w[0]), extendedFromWords(w[1]), extendedFromWords(w[2]), extendedFromWords(w[3])};
 }
 
@@ -211,7 +220,7 @@ E arcTangent(E x) {
     result = arcTangentNearZeroOf(u);
   } else if (u < 4) {
     const SteppedArcTangent stepped = steppedArcTangent(u);
-    const ExtendedPair step = pairAt(tables::arcTangentAtStep[stepped.index - tables::firstArcTangentStep]);
+    const ExtendedPair step = pairAt(rowAt(tables::arcTangentAtStep, stepped.index - tables::firstArcTangentStep));
     result = step.high + (step.low + stepped.ofStep);
   } else {
     // atan u = pi/2 - atan(1/u); the reciprocal's rounding moves the result
@@ -222,7 +231,7 @@ E arcTangent(E x) {
     } else {
       const SteppedArcTangent stepped = steppedArcTangent(reciprocal);
       const ExtendedPair step =
-          pairAt(tables::complementOfArcTangentAtStep[stepped.index - tables::firstArcTangentStep]);
+          pairAt(rowAt(tables::complementOfArcTangentAtStep, stepped.index - tables::firstArcTangentStep));
       result = step.high + (step.low - stepped.ofStep);
     }
   }
