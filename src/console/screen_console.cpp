@@ -36,11 +36,7 @@ void ScreenConsole::writeRun(std::string_view text) {
     putRunOnScreen(text);
     return;
   }
-  // Most runs hold no control at all and go out whole; this short path
-  // keeps them clear of the registers the longer ones need.
-  const std::size_t control = findScreenControl(text);
-  sendPrintableRedirected(text.substr(0, control));
-  if (control < text.size()) sendRunRedirected(text.substr(control));
+  sendRunRedirected(text);
 }
 
 void ScreenConsole::putRunOnScreen(std::string_view text) {

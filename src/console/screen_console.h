@@ -78,8 +78,8 @@ class ScreenConsole final : public OutputChannel {
   void sendRedirected(std::uint8_t c);
   // A stretch without controls, to standard output.
   void sendPrintableRedirected(std::string_view stretch);
-  [[gnu::noinline]] void sendRunRedirected(std::string_view text);
-  [[gnu::noinline]] void putRunOnScreen(std::string_view text);
+  void sendRunRedirected(std::string_view text);
+  void putRunOnScreen(std::string_view text);
 
   Console& console_;
   platform::Display& display_;

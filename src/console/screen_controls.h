@@ -16,7 +16,7 @@ constexpr bool isScreenControl(std::uint8_t c) {
 }
 
 // The index of the first screen control in text at or after `from`, or
-// text.size() when there is none. Scans eight bytes at a time.
+// text.size() when there is none.
 std::size_t findScreenControl(std::string_view text, std::size_t from = 0);
 
 }  // namespace tavir::console

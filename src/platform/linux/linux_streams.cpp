@@ -10,33 +10,6 @@
 #include "platform/linux/fd_io.h"
 
 namespace tavir::platform {
-namespace {
-
-// Most pieces of output are a few bytes: these take two moves that may
-// overlap, rather than a call of the library's copy.
-void copyInto(char* to, std::string_view bytes) {
-  const char* from = bytes.data();
-  const std::size_t n = bytes.size();
-  if (n >= 8 && n <= 16) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4 && n < 8) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-  } else if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
-  } else {
-    std::memcpy(to, from, n);
-  }
-}
-
-}  // namespace
 
 LinuxStreams::LinuxStreams(int inputFd, int outputFd)
     : inputFd_(inputFd),
@@ -70,14 +43,10 @@ std::optional<std::uint8_t> LinuxStreams::readByte() {
 
 StreamWriteResult LinuxStreams::writeBytes(std::string_view bytes) {
   const std::size_t length = length_.load(std::memory_order_relaxed);
-  if (length + bytes.size() > gathered_.size()) return writeBytesPastTheBound(bytes);
-  gather(length, bytes);
-  return {};
-}
-
-// Apart from writeBytes, so that the usual case, a piece that still fits,
-// doesn't pay for the registers these calls need.
-StreamWriteResult LinuxStreams::writeBytesPastTheBound(std::string_view bytes) {
+  if (length + bytes.size() <= gathered_.size()) {
+    gather(length, bytes);
+    return {};
+  }
   const StreamWriteResult result = flushOutput();
   if (bytes.size() > gathered_.size()) {
     const StreamWriteResult direct{writeAll(outputFd_, bytes)};
@@ -88,7 +57,7 @@ StreamWriteResult LinuxStreams::writeBytesPastTheBound(std::string_view bytes) {
 }
 
 void LinuxStreams::gather(std::size_t length, std::string_view bytes) {
-  copyInto(gathered_.data() + length, bytes);
+  std::memcpy(gathered_.data() + length, bytes.data(), bytes.size());
   length_.store(length + bytes.size(), std::memory_order_release);
 }
 

@@ -28,7 +28,6 @@ class LinuxStreams final : public StandardStreams, private EndingSignalAction {
   StreamWriteResult flushOutput() override;
 
  private:
-  [[gnu::noinline]] StreamWriteResult writeBytesPastTheBound(std::string_view bytes);
   // Appends bytes that fit after `length` gathered ones.
   void gather(std::size_t length, std::string_view bytes);
   // Writes out what is gathered and not yet written. Async-signal-safe.
