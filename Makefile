@@ -26,17 +26,20 @@ PREFIX ?= /usr/local
 TEST_FLAGS := -DTAVIR_TESTS=ON
 
 RUN_PACKAGES := cmake ninja-build g++ $(TARGET_PACKAGES)
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev tmux cups cups-client libmpfr-dev
-# A cross build compiles GoogleTest from the sources this package ships.
-ifneq ($(TARGET),)
-TEST_PACKAGES += googletest
-endif
 # CXX=clang++-16 builds with Clang (CXX is read when a build folder is
 # configured).
 ifneq ($(findstring clang++-16,$(CXX)),)
 RUN_PACKAGES += clang-16
-TEST_PACKAGES += clang-16
 endif
+# The quick tier needs GoogleTest, and MPFR for the decimal proof it builds;
+# a cross build compiles GoogleTest from the sources this package ships.
+CHECK_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libmpfr-dev
+ifneq ($(TARGET),)
+CHECK_PACKAGES += googletest
+endif
+# The whole suite also needs a real terminal (tmux), a print scheduler of its
+# own (cups, cups-client) and man-db for the manual page's check.
+TEST_PACKAGES := $(CHECK_PACKAGES) tmux cups cups-client man-db
 FUZZ_PACKAGES := cmake ninja-build clang-16 libclang-rt-16-dev
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
 # The tests in real terminals whose window changes: xterm on a private X
@@ -62,7 +65,7 @@ BENCH_DIR ?= build-bench
 DEB_DIR ?= build-deb
 DEB_FLAGS := -DCMAKE_BUILD_TYPE=Release -DTAVIR_PACKAGE=ON $(TARGET_FLAGS)
 
-.PHONY: all configure program run test terminal-test install deb corpus fuzz bench clean
+.PHONY: all configure program run check test terminal-test install deb corpus fuzz bench clean
 
 all: program
 
@@ -78,6 +81,14 @@ program:
 
 run: program
 	$(EMULATOR) ./$(BUILD_DIR)/tavir
+
+# The quick tier: the unit and program tests (ctest -L unit, -L program),
+# which need nothing but the build. `make test` runs every kind.
+check:
+	@scripts/need-packages "make check" $(CHECK_PACKAGES)
+	@scripts/configure . $(BUILD_DIR) "$(TEST_FLAGS) $(CMAKE_FLAGS)"
+	cmake --build $(BUILD_DIR)
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j2 -L '^(unit|program)$$'
 
 test:
 	@scripts/need-packages "make test" $(TEST_PACKAGES)
