@@ -5,6 +5,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "chart/angle_constants.h"
@@ -87,6 +92,27 @@ TEST(SatelliteTable, InexactPositionsAreTheNearestFloats) {
   ASSERT_EQ(rows.size(), 31u);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[2].orbitPosition), 0x43A92666u);   // 338.3
   EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[28].orbitPosition), 0x41373333u);  // 11.45
+}
+
+// The manual page says how many satellites the table holds, and so may the
+// README: as "table of N satellites", N being the rows before the end marker.
+TEST(SatelliteTable, TheDocumentsCountTheRowsOfTheTable) {
+  SatelliteTable table;
+  table.rewind();
+  const std::string count = std::to_string(readUpToEndMarker(table).size());
+  const std::regex phrase(R"(table\s+of\s+(\d+)\s+satellites)");
+  for (const char* document : {"/doc/tavir.1.in", "/README.md"}) {
+    std::ifstream file(std::string(TAVIR_SOURCE_DIR) + document);
+    ASSERT_TRUE(file) << document;
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    int found = 0;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), phrase); match != std::sregex_iterator();
+         ++match, ++found)
+      EXPECT_EQ((*match)[1].str(), count) << document;
+    if (std::string_view(document) == "/doc/tavir.1.in") {
+      EXPECT_GE(found, 1) << "the manual page gives no count";
+    }
+  }
 }
 
 TEST(SatelliteTable, CursorStopsOnTheEndMarker) {
