@@ -106,15 +106,16 @@ terminal-test:
 install: program
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
-# $(DEB_DIR)/tavir_VERSION_ARCH.deb, checked with lintian and by
-# scripts/check-deb on a copy unpacked into a temporary root.
+# $(DEB_DIR)/tavir_VERSION_ARCH.deb, checked with lintian (as an ordinary
+# user: scripts/lintian) and by scripts/check-deb on a copy unpacked into a
+# temporary root.
 deb:
 	@scripts/need-packages "make deb" $(DEB_PACKAGES)
 	@scripts/configure . $(DEB_DIR) "$(DEB_FLAGS)"
 	cmake --build $(DEB_DIR) --target tavir
 	rm -f $(DEB_DIR)/*.deb
 	cd $(DEB_DIR) && cpack -G DEB
-	lintian --fail-on error,warning --display-info $(DEB_DIR)/*.deb
+	scripts/lintian $(DEB_DIR)/*.deb --fail-on error,warning --display-info
 	scripts/check-deb $(DEB_DIR)/*.deb $(EMULATOR)
 
 # The TARGET program against this machine's (built in REFERENCE_DIR) over
