@@ -162,14 +162,13 @@ clean:
 # sources in place; `make format-check` changes nothing and fails when a file
 # is not formatted.
 FORMAT_PACKAGES := clang-format-16
-# The lint reads the compilation databases of two build folders of its own,
-# only configured, never built: the program with its tests, benchmarks and
-# tools, and the fuzz targets (configured with clang, as `make fuzz` does).
-# clang-tools-16 has clang-query, which finds the names with a k prefix.
-LINT_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev clang-16 clang-tidy-16 clang-tools-16
+# The lint reads the compilation database of a build folder of its own, only
+# configured, never built: the program with its tests, benchmarks, tools and
+# fuzz targets (TAVIR_LINT). clang-tools-16 has clang-query, which finds the
+# names with a k prefix; libclang-rt-16-dev the fuzzers' header.
+LINT_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev clang-16 clang-tidy-16 clang-tools-16 libclang-rt-16-dev
 LINT_DIR ?= build-lint
-LINT_FUZZ_DIR ?= build-lint-fuzz
-LINT_FLAGS := $(TEST_FLAGS) -DTAVIR_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+LINT_FLAGS := $(TEST_FLAGS) -DTAVIR_BENCH=ON -DTAVIR_LINT=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
 .PHONY: format format-check lint
 
@@ -184,8 +183,7 @@ format-check:
 lint:
 	@scripts/need-packages "make lint" $(LINT_PACKAGES)
 	@scripts/configure . $(LINT_DIR) "$(LINT_FLAGS)"
-	@scripts/configure tests/fuzz $(LINT_FUZZ_DIR) "-DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON"
-	scripts/lint $(LINT_DIR) $(LINT_FUZZ_DIR)
+	scripts/lint $(LINT_DIR)
 
 # The page: the program compiled to wasm with emscripten and laid out with
 # xterm.js in $(WEB_DIR), a folder of static files (`make serve-web` serves
