@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,20 +93,23 @@ TEST(SatelliteTable, InexactPositionsAreTheNearestFloats) {
 }
 
 // The manual page says how many satellites the table holds, and so may the
-// README: as "table of N satellites", N being the rows before the end marker.
+// README: as "table of N satellites", N being the rows before the end marker
+// (the words may break across lines).
 TEST(SatelliteTable, TheDocumentsCountTheRowsOfTheTable) {
   SatelliteTable table;
   table.rewind();
   const std::string count = std::to_string(readUpToEndMarker(table).size());
-  const std::regex phrase(R"(table\s+of\s+(\d+)\s+satellites)");
   for (const char* document : {"/doc/tavir.1.in", "/README.md"}) {
     std::ifstream file(std::string(TAVIR_SOURCE_DIR) + document);
     ASSERT_TRUE(file) << document;
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<std::string> words;
+    for (std::string word; file >> word;) words.push_back(word);
     int found = 0;
-    for (auto match = std::sregex_iterator(text.begin(), text.end(), phrase); match != std::sregex_iterator();
-         ++match, ++found)
-      EXPECT_EQ((*match)[1].str(), count) << document;
+    for (std::size_t at = 0; at + 3 < words.size(); ++at) {
+      if (words[at] != "table" || words[at + 1] != "of" || words[at + 3].rfind("satellites", 0) != 0) continue;
+      EXPECT_EQ(words[at + 2], count) << document;
+      ++found;
+    }
     if (std::string_view(document) == "/doc/tavir.1.in") {
       EXPECT_GE(found, 1) << "the manual page gives no count";
     }
