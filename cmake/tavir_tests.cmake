@@ -4,10 +4,11 @@
 # test (in the process), or under tests/app a program test (the built
 # program or the project's scripts, through pipes and pseudo terminals),
 # unless the table below gives it a kind that needs more:
-#   terminal  a real terminal (tmux)
+#   terminal  a real terminal (tmux, or xterm on a private X server)
 #   spooler   a print scheduler of the test's own (cupsd)
 #   package   the package tools (man-db, binutils, cmake --install)
-set(TAVIR_TERMINAL_TESTS tests/app/terminal_session_run_test.cpp)
+set(TAVIR_TERMINAL_TESTS tests/app/terminal_session_run_test.cpp tests/app/real_terminal_resize_test.cpp
+  tests/app/write_failure_signals_run_test.cpp)
 set(TAVIR_SPOOLER_TESTS tests/platform/linux/real_spooler_test.cpp)
 set(TAVIR_PACKAGE_TESTS tests/app/packaging_test.cpp)
 set(TAVIR_TEST_KINDS unit program terminal spooler package)
