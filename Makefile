@@ -183,6 +183,9 @@ format-check:
 lint:
 	@scripts/need-packages "make lint" $(LINT_PACKAGES)
 	@scripts/configure . $(LINT_DIR) "$(LINT_FLAGS)"
+	@# Never built, so the compile commands are brought up to date here: the
+	@# sources found by the globs, and CMake's files, may have changed.
+	@cmake --build $(LINT_DIR) --target build.ninja
 	scripts/lint $(LINT_DIR)
 
 # The page: the program compiled to wasm with emscripten and laid out with
