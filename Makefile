@@ -26,17 +26,20 @@ PREFIX ?= /usr/local
 TEST_FLAGS := -DTAVIR_TESTS=ON
 
 RUN_PACKAGES := cmake ninja-build g++ $(TARGET_PACKAGES)
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev tmux cups cups-client libmpfr-dev
-# A cross build compiles GoogleTest from the sources this package ships.
-ifneq ($(TARGET),)
-TEST_PACKAGES += googletest
-endif
 # CXX=clang++-16 builds with Clang (CXX is read when a build folder is
 # configured).
 ifneq ($(findstring clang++-16,$(CXX)),)
 RUN_PACKAGES += clang-16
-TEST_PACKAGES += clang-16
 endif
+# The quick tier needs GoogleTest, and MPFR for the decimal proof it builds;
+# a cross build compiles GoogleTest from the sources this package ships.
+CHECK_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libmpfr-dev
+ifneq ($(TARGET),)
+CHECK_PACKAGES += googletest
+endif
+# The whole suite also needs a real terminal (tmux), a print scheduler of its
+# own (cups, cups-client) and man-db for the manual page's check.
+TEST_PACKAGES := $(CHECK_PACKAGES) tmux cups cups-client man-db
 FUZZ_PACKAGES := cmake ninja-build clang-16 libclang-rt-16-dev
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
 # The tests in real terminals whose window changes: xterm on a private X
@@ -62,7 +65,7 @@ BENCH_DIR ?= build-bench
 DEB_DIR ?= build-deb
 DEB_FLAGS := -DCMAKE_BUILD_TYPE=Release -DTAVIR_PACKAGE=ON $(TARGET_FLAGS)
 
-.PHONY: all configure program run test terminal-test install deb corpus fuzz bench clean
+.PHONY: all configure program run check test terminal-test install deb corpus fuzz bench clean
 
 all: program
 
@@ -78,6 +81,14 @@ program:
 
 run: program
 	$(EMULATOR) ./$(BUILD_DIR)/tavir
+
+# The quick tier: the unit and program tests (ctest -L unit, -L program),
+# which need nothing but the build. `make test` runs every kind.
+check:
+	@scripts/need-packages "make check" $(CHECK_PACKAGES)
+	@scripts/configure . $(BUILD_DIR) "$(TEST_FLAGS) $(CMAKE_FLAGS)"
+	cmake --build $(BUILD_DIR)
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j2 -L '^(unit|program)$$'
 
 test:
 	@scripts/need-packages "make test" $(TEST_PACKAGES)
@@ -95,15 +106,16 @@ terminal-test:
 install: program
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
-# $(DEB_DIR)/tavir_VERSION_ARCH.deb, checked with lintian and by
-# scripts/check-deb on a copy unpacked into a temporary root.
+# $(DEB_DIR)/tavir_VERSION_ARCH.deb, checked with lintian (as an ordinary
+# user: scripts/lintian) and by scripts/check-deb on a copy unpacked into a
+# temporary root.
 deb:
 	@scripts/need-packages "make deb" $(DEB_PACKAGES)
 	@scripts/configure . $(DEB_DIR) "$(DEB_FLAGS)"
 	cmake --build $(DEB_DIR) --target tavir
 	rm -f $(DEB_DIR)/*.deb
 	cd $(DEB_DIR) && cpack -G DEB
-	lintian --fail-on error,warning --display-info $(DEB_DIR)/*.deb
+	scripts/lintian $(DEB_DIR)/*.deb --fail-on error,warning --display-info
 	scripts/check-deb $(DEB_DIR)/*.deb $(EMULATOR)
 
 # The TARGET program against this machine's (built in REFERENCE_DIR) over
@@ -150,14 +162,13 @@ clean:
 # sources in place; `make format-check` changes nothing and fails when a file
 # is not formatted.
 FORMAT_PACKAGES := clang-format-16
-# The lint reads the compilation databases of two build folders of its own,
-# only configured, never built: the program with its tests, benchmarks and
-# tools, and the fuzz targets (configured with clang, as `make fuzz` does).
-# clang-tools-16 has clang-query, which finds the names with a k prefix.
-LINT_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev clang-16 clang-tidy-16 clang-tools-16
+# The lint reads the compilation database of a build folder of its own, only
+# configured, never built: the program with its tests, benchmarks, tools and
+# fuzz targets (TAVIR_LINT). clang-tools-16 has clang-query, which finds the
+# names with a k prefix; libclang-rt-16-dev the fuzzers' header.
+LINT_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev clang-16 clang-tidy-16 clang-tools-16 libclang-rt-16-dev
 LINT_DIR ?= build-lint
-LINT_FUZZ_DIR ?= build-lint-fuzz
-LINT_FLAGS := $(TEST_FLAGS) -DTAVIR_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+LINT_FLAGS := $(TEST_FLAGS) -DTAVIR_BENCH=ON -DTAVIR_LINT=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
 .PHONY: format format-check lint
 
@@ -172,8 +183,10 @@ format-check:
 lint:
 	@scripts/need-packages "make lint" $(LINT_PACKAGES)
 	@scripts/configure . $(LINT_DIR) "$(LINT_FLAGS)"
-	@scripts/configure tests/fuzz $(LINT_FUZZ_DIR) "-DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON"
-	scripts/lint $(LINT_DIR) $(LINT_FUZZ_DIR)
+	@# Never built, so the compile commands are brought up to date here: the
+	@# sources found by the globs, and CMake's files, may have changed.
+	@cmake --build $(LINT_DIR) --target build.ninja
+	scripts/lint $(LINT_DIR)
 
 # The page: the program compiled to wasm with emscripten and laid out with
 # xterm.js in $(WEB_DIR), a folder of static files (`make serve-web` serves

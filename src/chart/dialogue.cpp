@@ -50,6 +50,8 @@ void runDialogue(console::Console& con) {
     enterLocation(con, state.location);
 
     console::printText(con, "", ItemEnding::endLine);
+    // "Ouput" on purpose: the question is shown as the program has always
+    // spelt it, and scripts and transcripts match it byte for byte.
     console::printText(con, " Ouput to [S]creen    or    Screen and [P]rinter ?", ItemEnding::stayOnLine);
     state.lastKey = console::waitForKey(con);
     state.outputMode =

@@ -8,7 +8,9 @@ namespace {
 constexpr float endMarkerPosition = 999.0f;
 
 // Chart order, not sorted by position. 383 is deliberately above 360.
-constexpr std::array<SatelliteEntry, 32> satelliteRows = {{
+// The one place of the list: its length follows from the rows (the manual
+// page's count of them is checked against it by the tests).
+constexpr auto satelliteRows = std::to_array<SatelliteEntry>({
     {350.0f, "ECS1"},
     {347.0f, "ECS2"},
     {338.3f, "GORIZONT 3"},
@@ -41,7 +43,7 @@ constexpr std::array<SatelliteEntry, 32> satelliteRows = {{
     {11.33f, "SYMPHONIE 2"},
     {1.0f, "INTELSAT 4-F8/F4"},
     {endMarkerPosition, "END"},
-}};
+});
 
 }  // namespace
 

@@ -98,8 +98,7 @@ void tabToColumn(Console& console, std::int16_t n, std::source_location site) {
 
 void setTemplate(Console& console, std::string_view templateText, std::source_location site) {
   console.statement.site = site;
-  // Made in place: a template moved in copies its short text again, and a
-  // wide load of bytes just stored waits for the stores.
+  // Made in place: moving a template in would copy its text once more.
   console.statement.activeTemplate.emplace(templateText);
 }
 

@@ -13,11 +13,10 @@ struct StreamWriteResult {
   bool ok() const { return error == 0; }
 };
 
-// Standard output gathers at most this many bytes before they go out. One
-// page: a larger buffer saves writes (to a file, about 3 us each on the
-// machine measured), but each further page of it costs a page fault the
-// first time it fills (about 2.7 us) and stays in the resident set; at 8 kB
-// ten charts came out no faster.
+// Standard output gathers at most this many bytes before they go out: one
+// page. A larger buffer would save a few writes, but each further page costs
+// a page fault when it first fills and stays in the resident set: at two
+// pages ten charts came out no faster.
 inline constexpr std::size_t standardOutputBound = 4 * 1024;
 
 // Standard input and standard output as byte streams. Output is gathered

@@ -1,23 +1,20 @@
-// The built program, run as a user runs it: with both streams redirected,
-// and in a real terminal under tmux.
+// The built program, run as a user runs it with its standard streams
+// redirected or closed (in a real terminal: terminal_session_run_test.cpp).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "support/chart_transcripts.h"
 #include "support/program_runner.h"
-#include "support/tmux_session.h"
 
 namespace tavir::app {
 namespace {
 
 using testing::readFile;
 using testing::runShell;
-using testing::TmuxSession;
 
 const std::string binary = TAVIR_BINARY;
 
@@ -100,10 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BuiltProgram, WithoutADevNullToOpenAClosedDescriptorEndsTheRunWith255AndALine) {
   const std::string err = testing::testFile(".err");
-  // A private mount namespace whose /dev is empty: that needs root.
+  // A private mount namespace whose /dev is empty.
+  if (const std::string why = testing::privateDevUnavailable(); !why.empty()) GTEST_SKIP() << why;
   int status = -1;
-  runShell("unshare -m true 2>/dev/null", &status);
-  if (status != 0) GTEST_SKIP() << "no mount namespace can be made here (not root?)";
   runShell("setsid -w timeout 10 unshare -m /bin/sh -c 'mount -t tmpfs none /dev && exec " + binary + " <&- 2>" + err +
                "'",
            &status);
@@ -124,35 +120,6 @@ TEST(BuiltProgram, InputAndOutputRedirectedItRunsOnA64KiBStack) {
   const std::string output = readFile(out);
   EXPECT_EQ(output.rfind(introduction, 0), 0u);
   EXPECT_NE(output.find(testing::crlfLines(testing::dallasScreenRows())), std::string::npos);
-}
-
-TEST(BuiltProgram, InATerminalTheIntroductionStaysAndTheTerminalIsGivenBack) {
-  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  const std::string status = testing::testFile(".status");
-  const std::string before = testing::testFile(".stty-before");
-  const std::string after = testing::testFile(".stty-after");
-  std::remove(status.c_str());
-  TmuxSession session("stty -g >" + before + "; " + binary + "; echo $? >" + status + "; stty -g >" + after);
-  ASSERT_TRUE(session.waitFor("Continue (Y/n)?"));
-  const std::vector<std::string> rows = session.screen();
-  ASSERT_GE(rows.size(), 14u);
-  EXPECT_EQ(rows[0], "  This program calculates the aiming angles from any point in");
-  EXPECT_EQ(rows[11], "  You must also know your location's latitude & longitude.");
-  EXPECT_EQ(rows[12], "");
-  EXPECT_EQ(rows[13], "Continue (Y/n)?");
-  EXPECT_EQ(session.cursor(), std::make_pair(16, 13));
-  session.sendLiteral("n");
-  session.sendKeys({"Enter"});
-  ASSERT_TRUE(session.waitForExit());
-  EXPECT_EQ(readFile(status), "0\n");
-  EXPECT_EQ(readFile(before), readFile(after));
-  EXPECT_FALSE(readFile(before).empty());
-  // The drawing stays after the run (tmux's own notice of the ended pane may
-  // have pushed it up a row).
-  const std::vector<std::string> last = session.screen();
-  EXPECT_NE(std::find(last.begin(), last.end(), "Continue (Y/n)? n"), last.end());
-  EXPECT_NE(std::find(last.begin(), last.end(), "  You must also know your location's latitude & longitude."),
-            last.end());
 }
 
 }  // namespace

@@ -58,6 +58,20 @@ TEST(ManualPage, RendersWithoutWarnings) {
        {"NAME", "SYNOPSIS", "DESCRIPTION", "SCRIPTED USE", "EXIT STATUS", "ENVIRONMENT", "KNOWN LIMITS", "FILES"})
     EXPECT_NE(page.find(std::string("\n") + section + "\n"), std::string::npos) << section;
   EXPECT_NE(page.find("\ntavir " TAVIR_VERSION " "), std::string::npos) << "the footer shows no version";
+  // Every line fits the 80 columns it was rendered for: a column a
+  // character, UTF-8's continuation bytes taking none.
+  std::size_t columns = 0;
+  std::string line;
+  for (const char c : page) {
+    if (c == '\n') {
+      EXPECT_LE(columns, 80u) << line;
+      columns = 0;
+      line.clear();
+      continue;
+    }
+    line += c;
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
+  }
 }
 
 // The package declares no Depends; CPack's check of the staged files must stop

@@ -24,12 +24,7 @@ using platform::testing::PseudoTerminal;
 
 const std::string session = "y\r\nDallas\r\n9\r\nd32\r\n97\rp ";
 
-bool canMakePrivateDev() {
-  if (::geteuid() != 0) return false;
-  int status = -1;
-  testing::runShell("unshare -m sh -c 'mount --make-rprivate / && mount -t tmpfs tmpfs /dev' 2>/dev/null", &status);
-  return status == 0;
-}
+bool canMakePrivateDev() { return testing::privateDevUnavailable().empty(); }
 
 bool printerHere() {
   struct stat node {};
@@ -107,7 +102,7 @@ void expectUnavailableAtFirstPrinterLine(const PrinterRun& run) {
 }
 
 TEST(PrintedChart, ThePrinterGetsTheChartAndThePageEject) {
-  if (!canMakePrivateDev()) GTEST_SKIP() << "needs root and a private mount namespace";
+  if (const std::string why = testing::privateDevUnavailable(); !why.empty()) GTEST_SKIP() << why;
   PseudoTerminal port;
   ASSERT_TRUE(port.ok());
   // Left in its usual cooked settings: the program itself must make it pass bytes unchanged.
@@ -126,7 +121,7 @@ TEST(PrintedChart, ThePrinterGetsTheChartAndThePageEject) {
 }
 
 TEST(PrintedChart, APrinterOutOfPaperEndsTheRun) {
-  if (!canMakePrivateDev()) GTEST_SKIP() << "needs root and a private mount namespace";
+  if (const std::string why = testing::privateDevUnavailable(); !why.empty()) GTEST_SKIP() << why;
   // /dev/full refuses every write as a printer out of paper does.
   const CommandFolder commands;
   const PrinterRun run = runPrinted(emptyDev + " && mknod /dev/lp0 c 1 7", commands);
@@ -153,7 +148,7 @@ TEST(PrintedChart, NoPrinterEndsTheRunAfterTheScreenHeading) {
 }
 
 TEST(PrintedChart, AFifoWithNoReaderIsUnavailableAtOnce) {
-  if (!canMakePrivateDev()) GTEST_SKIP() << "needs root and a private mount namespace";
+  if (const std::string why = testing::privateDevUnavailable(); !why.empty()) GTEST_SKIP() << why;
   const CommandFolder commands;
   const auto start = std::chrono::steady_clock::now();
   const PrinterRun run = runPrinted(emptyDev + " && mkfifo /dev/lp0", commands);

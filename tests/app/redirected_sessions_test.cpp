@@ -26,6 +26,7 @@ const std::string formChoice = lines({
     "      (D)=Decimal      (M)=Minutes/Seconds",
 });
 
+// "Ouput" is the program's own spelling (chart/dialogue.cpp).
 const std::string outputChoice = crlf + " Ouput to [S]creen    or    Screen and [P]rinter ?";
 const std::string closingQuestion = "  Press <SPACE BAR> to END, any other key for another";
 

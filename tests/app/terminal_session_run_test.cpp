@@ -1,4 +1,5 @@
-// The built program in a real terminal (tmux, 80x25 and 80x24): a whole
+// The built program in a real terminal (tmux, 80x25 and 80x24): the
+// introduction and the terminal given back after a plain No, a whole
 // chart, a break, and an outside SIGTERM, each leaving the terminal settings
 // as they were, and the lines shown before the run kept in the scrollback;
 // and under an interactive shell with job control, a stop and continue, a
@@ -57,6 +58,35 @@ class TerminalRun {
   std::string pid_;
   TmuxSession session_;
 };
+
+TEST(BuiltProgram, InATerminalTheIntroductionStaysAndTheTerminalIsGivenBack) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  const std::string status = testing::testFile(".status");
+  const std::string before = testing::testFile(".stty-before");
+  const std::string after = testing::testFile(".stty-after");
+  std::remove(status.c_str());
+  TmuxSession session("stty -g >" + before + "; " + TAVIR_BINARY + "; echo $? >" + status + "; stty -g >" + after);
+  ASSERT_TRUE(session.waitFor("Continue (Y/n)?"));
+  const std::vector<std::string> rows = session.screen();
+  ASSERT_GE(rows.size(), 14u);
+  EXPECT_EQ(rows[0], "  This program calculates the aiming angles from any point in");
+  EXPECT_EQ(rows[11], "  You must also know your location's latitude & longitude.");
+  EXPECT_EQ(rows[12], "");
+  EXPECT_EQ(rows[13], "Continue (Y/n)?");
+  EXPECT_EQ(session.cursor(), std::make_pair(16, 13));
+  session.sendLiteral("n");
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(readFile(status), "0\n");
+  EXPECT_EQ(readFile(before), readFile(after));
+  EXPECT_FALSE(readFile(before).empty());
+  // The drawing stays after the run (tmux's own notice of the ended pane may
+  // have pushed it up a row).
+  const std::vector<std::string> last = session.screen();
+  EXPECT_NE(std::find(last.begin(), last.end(), "Continue (Y/n)? n"), last.end());
+  EXPECT_NE(std::find(last.begin(), last.end(), "  You must also know your location's latitude & longitude."),
+            last.end());
+}
 
 const std::string notVisible = "      ***  Satellite Not Visible at this location     ***";
 
@@ -165,7 +195,8 @@ TEST(TerminalRun, SigtermGivesTheTerminalBack) {
 // An interactive shell with job control in tmux; its prompt is "$ ".
 class JobControlShell {
  public:
-  JobControlShell() : session_("PS1='$ ' exec bash --norc --noprofile -i") {}
+  // No history file: bash would write one into the session's HOME.
+  JobControlShell() : session_("PS1='$ ' HISTFILE=/dev/null exec bash --norc --noprofile -i") {}
   static bool available() {
     int status = -1;
     testing::runShell("command -v bash >/dev/null 2>&1", &status);

@@ -5,6 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "chart/angle_constants.h"
@@ -87,6 +90,30 @@ TEST(SatelliteTable, InexactPositionsAreTheNearestFloats) {
   ASSERT_EQ(rows.size(), 31u);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[2].orbitPosition), 0x43A92666u);   // 338.3
   EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[28].orbitPosition), 0x41373333u);  // 11.45
+}
+
+// The manual page says how many satellites the table holds, and so may the
+// README: as "table of N satellites", N being the rows before the end marker
+// (the words may break across lines).
+TEST(SatelliteTable, TheDocumentsCountTheRowsOfTheTable) {
+  SatelliteTable table;
+  table.rewind();
+  const std::string count = std::to_string(readUpToEndMarker(table).size());
+  for (const char* document : {"/doc/tavir.1.in", "/README.md"}) {
+    std::ifstream file(std::string(TAVIR_SOURCE_DIR) + document);
+    ASSERT_TRUE(file) << document;
+    std::vector<std::string> words;
+    for (std::string word; file >> word;) words.push_back(word);
+    int found = 0;
+    for (std::size_t at = 0; at + 3 < words.size(); ++at) {
+      if (words[at] != "table" || words[at + 1] != "of" || words[at + 3].rfind("satellites", 0) != 0) continue;
+      EXPECT_EQ(words[at + 2], count) << document;
+      ++found;
+    }
+    if (std::string_view(document) == "/doc/tavir.1.in") {
+      EXPECT_GE(found, 1) << "the manual page gives no count";
+    }
+  }
 }
 
 TEST(SatelliteTable, CursorStopsOnTheEndMarker) {

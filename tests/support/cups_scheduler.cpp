@@ -1,6 +1,7 @@
 #include "support/cups_scheduler.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -47,8 +48,9 @@ bool CupsScheduler::start() {
     unavailable_ = "CUPS is not installed (cups and cups-client)";
     return false;
   }
-  char name[] = "/tmp/tavir-cups-XXXXXX";
-  if (!::mkdtemp(name)) {
+  // Short: the Listen socket's path must fit a socket address.
+  std::string name = ::testing::TempDir() + "tavir-cups-XXXXXX";
+  if (!::mkdtemp(name.data())) {
     unavailable_ = "no temporary folder";
     return false;
   }

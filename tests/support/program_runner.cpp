@@ -26,6 +26,17 @@ std::string runShell(const std::string& command, int* status) {
   return output;
 }
 
+std::string privateDevUnavailable() {
+  if (::geteuid() != 0) return "a private mount namespace needs root";
+  int status = -1;
+  std::string error =
+      runShell("unshare -m sh -c 'mount --make-rprivate / && mount -t tmpfs tmpfs /dev' 2>&1 >/dev/null", &status);
+  if (status == 0) return "";
+  while (!error.empty() && error.back() == '\n') error.pop_back();
+  return "no private mount namespace with a /dev of its own: " +
+         (error.empty() ? "unshare ended with status " + std::to_string(status) : error);
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;

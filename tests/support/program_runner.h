@@ -31,6 +31,11 @@ char processState(const std::string& pid);
 // A test first makes sure the pid is that of its running process.
 bool waitForProcessEnd(const std::string& pid, std::chrono::milliseconds timeout);
 
+// Why this test process can't make a private mount namespace whose /dev is
+// an empty tmpfs, as unshare and mount say it (not root, or in a chroot
+// where the root's propagation can't be changed); empty when it can.
+std::string privateDevUnavailable();
+
 // Runs a shell command, returning its standard output.
 std::string runShell(const std::string& command, int* status = nullptr);
 
