@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 namespace tavir::testing {
@@ -41,8 +44,12 @@ bool TmuxSession::available() {
 }
 
 TmuxSession::TmuxSession(const std::string& shellCommand, int width, int height)
-    : socket_("tavir-test-" + std::to_string(::getpid()) + "-" +
-              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())) {
+    // The server's socket in the test's own temporary folder (-S), not in
+    // tmux's shared one under /tmp, so that nothing of it outlives the test.
+    : socket_((std::filesystem::temp_directory_path() /
+               ("tavir-tmux-" + std::to_string(::getpid()) + "-" +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
+                  .string()) {
   const std::string environment = "env -i PATH=/usr/bin:/bin HOME=/tmp TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8";
   // The pane stays after the command ends, so its last screen can be read.
   // As in xterm, clearing the screen does not put it into the history: what
@@ -54,7 +61,11 @@ TmuxSession::TmuxSession(const std::string& shellCommand, int width, int height)
       quote(environment + " /bin/sh -c " + quote(shellCommand)));
 }
 
-TmuxSession::~TmuxSession() { killServer(); }
+TmuxSession::~TmuxSession() {
+  killServer();
+  std::error_code ignored;
+  std::filesystem::remove(socket_, ignored);
+}
 
 void TmuxSession::killServer() { tmux("kill-server"); }
 
@@ -65,7 +76,7 @@ std::string TmuxSession::paneTerminal() {
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) {
-  return runShell("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+  return runShell("tmux -S " + quote(socket_) + " " + arguments + " 2>/dev/null");
 }
 
 void TmuxSession::sendKeys(const std::vector<std::string>& keys) {

@@ -110,8 +110,8 @@ XtermSession::XtermSession(const std::string& shellCommand, int columns, int row
 
   int displayPipe[2];
   if (::pipe(displayPipe) != 0) return;
-  server_ = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(displayPipe[1]), "-nolisten", "tcp", "-screen", "0",
-                   "1920x1600x24"},
+  server_ = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(displayPipe[1]), "-nolisten", "tcp", "-nolisten",
+                   "unix", "-screen", "0", "1920x1600x24"},
                   {"PATH=/usr/bin:/bin"}, displayPipe[1]);
   ::close(displayPipe[1]);
   const std::string number = readDisplayNumber(displayPipe[0]);
