@@ -8,11 +8,11 @@
 namespace tavir::app {
 
 int runProgram(platform::Platform& devices) {
-  console::Console con(devices);
+  console::Console console(devices);
   try {
-    console::startProgram(con);
-    chart::runDialogue(con);
-    console::endProgram(con);
+    console::startProgram(console);
+    chart::runDialogue(console);
+    console::endProgram(console);
   } catch (const platform::RunEnded& end) {
     // Only a run on in-memory devices comes back here, after its closing
     // sequence; the real system leaves the process in endRun.

@@ -19,53 +19,53 @@ enum class Device { screen, printer };
 // failure report names that line.
 using Site = std::source_location;
 
-void begin(console::Console& con, Device device, Site site) {
-  if (device == Device::printer) console::selectPrinter(con, site);
+void begin(console::Console& console, Device device, Site site) {
+  if (device == Device::printer) console::selectPrinter(console, site);
 }
 
-void text(console::Console& con, Device device, std::string_view value, ItemEnding ending,
+void text(console::Console& console, Device device, std::string_view value, ItemEnding ending,
           Site site = Site::current()) {
-  begin(con, device, site);
-  console::printText(con, value, ending, site);
-  if (ending == ItemEnding::stayOnLine) console::endStatement(con);
+  begin(console, device, site);
+  console::printText(console, value, ending, site);
+  if (ending == ItemEnding::stayOnLine) console::endStatement(console);
 }
 
-void column(console::Console& con, Device device, std::int16_t n, Site site = Site::current()) {
-  begin(con, device, site);
-  console::tabToColumn(con, n, site);
-  console::printText(con, "", ItemEnding::stayOnLine, site);
-  console::endStatement(con);
+void column(console::Console& console, Device device, std::int16_t n, Site site = Site::current()) {
+  begin(console, device, site);
+  console::tabToColumn(console, n, site);
+  console::printText(console, "", ItemEnding::stayOnLine, site);
+  console::endStatement(console);
 }
 
-void number(console::Console& con, Device device, std::string_view templateText, float value, ItemEnding ending,
+void number(console::Console& console, Device device, std::string_view templateText, float value, ItemEnding ending,
             Site site = Site::current()) {
-  begin(con, device, site);
-  console::setTemplate(con, templateText, site);
-  console::printNumber(con, value, ending, site);
-  if (ending == ItemEnding::stayOnLine) console::endStatement(con);
+  begin(console, device, site);
+  console::setTemplate(console, templateText, site);
+  console::printNumber(console, value, ending, site);
+  if (ending == ItemEnding::stayOnLine) console::endStatement(console);
 }
 
-void rule(console::Console& con, Device device, Site site = Site::current()) {
-  text(con, device, console::repeatChar(con, 70, "-", site), ItemEnding::endLine, site);
+void rule(console::Console& console, Device device, Site site = Site::current()) {
+  text(console, device, console::repeatChar(console, 70, "-", site), ItemEnding::endLine, site);
 }
 
-void columnHeadings(console::Console& con, Device device) {
-  text(con, device, "Satellite", ItemEnding::stayOnLine);
-  column(con, device, 15);
-  text(con, device, "Assigned", ItemEnding::stayOnLine);
-  column(con, device, 30);
-  text(con, device, "Azimuth", ItemEnding::stayOnLine);
-  column(con, device, 45);
-  text(con, device, "Azimuth", ItemEnding::stayOnLine);
-  column(con, device, 60);
-  text(con, device, "Elevation", ItemEnding::endLine);
-  column(con, device, 16);
-  text(con, device, "Orbit", ItemEnding::stayOnLine);
-  column(con, device, 31);
-  text(con, device, "True", ItemEnding::stayOnLine);
-  column(con, device, 45);
-  text(con, device, "Magnetic", ItemEnding::endLine);
-  rule(con, device);
+void columnHeadings(console::Console& console, Device device) {
+  text(console, device, "Satellite", ItemEnding::stayOnLine);
+  column(console, device, 15);
+  text(console, device, "Assigned", ItemEnding::stayOnLine);
+  column(console, device, 30);
+  text(console, device, "Azimuth", ItemEnding::stayOnLine);
+  column(console, device, 45);
+  text(console, device, "Azimuth", ItemEnding::stayOnLine);
+  column(console, device, 60);
+  text(console, device, "Elevation", ItemEnding::endLine);
+  column(console, device, 16);
+  text(console, device, "Orbit", ItemEnding::stayOnLine);
+  column(console, device, 31);
+  text(console, device, "True", ItemEnding::stayOnLine);
+  column(console, device, 45);
+  text(console, device, "Magnetic", ItemEnding::endLine);
+  rule(console, device);
 }
 
 struct RowForm {
@@ -73,65 +73,66 @@ struct RowForm {
   std::string_view elevationTemplate;
 };
 
-void row(console::Console& con, Device device, const RowForm& form, const SatelliteEntry& satellite,
+void row(console::Console& console, Device device, const RowForm& form, const SatelliteEntry& satellite,
          const LookAngles& angles) {
-  text(con, device, satellite.name, ItemEnding::stayOnLine);
-  column(con, device, 17);
-  number(con, device, "###.#", satellite.orbitPosition, ItemEnding::stayOnLine);
+  text(console, device, satellite.name, ItemEnding::stayOnLine);
+  column(console, device, 17);
+  number(console, device, "###.#", satellite.orbitPosition, ItemEnding::stayOnLine);
   if (!angles.visible) {
-    text(con, device, form.notVisible, ItemEnding::endLine);
+    text(console, device, form.notVisible, ItemEnding::endLine);
     return;
   }
-  column(con, device, 31);
-  number(con, device, "###.#", angles.trueAzimuth, ItemEnding::stayOnLine);
-  column(con, device, 46);
-  number(con, device, "###.#", angles.magneticAzimuth, ItemEnding::stayOnLine);
-  column(con, device, 62);
-  number(con, device, form.elevationTemplate, angles.elevation, ItemEnding::endLine);
+  column(console, device, 31);
+  number(console, device, "###.#", angles.trueAzimuth, ItemEnding::stayOnLine);
+  column(console, device, 46);
+  number(console, device, "###.#", angles.magneticAzimuth, ItemEnding::stayOnLine);
+  column(console, device, 62);
+  number(console, device, form.elevationTemplate, angles.elevation, ItemEnding::endLine);
 }
 
 }  // namespace
 
-void printScreenHeading(console::Console& con, const ObserverLocation& location) {
+void printScreenHeading(console::Console& console, const ObserverLocation& location) {
   const Device screen = Device::screen;
-  text(con, screen, "              Satellite Aiming Chart for ", ItemEnding::stayOnLine);
-  text(con, screen, location.locationName, ItemEnding::endLine);
-  column(con, screen, 15);
-  text(con, screen, "Latitude: ", ItemEnding::stayOnLine);
-  number(con, screen, "###.##", location.latitudeDegrees, ItemEnding::stayOnLine);
-  text(con, screen, " Longitude: ", ItemEnding::stayOnLine);
-  number(con, screen, "###.##", location.longitudeDegrees, ItemEnding::endLine);
-  rule(con, screen);
-  columnHeadings(con, screen);
+  text(console, screen, "              Satellite Aiming Chart for ", ItemEnding::stayOnLine);
+  text(console, screen, location.locationName, ItemEnding::endLine);
+  column(console, screen, 15);
+  text(console, screen, "Latitude: ", ItemEnding::stayOnLine);
+  number(console, screen, "###.##", location.latitudeDegrees, ItemEnding::stayOnLine);
+  text(console, screen, " Longitude: ", ItemEnding::stayOnLine);
+  number(console, screen, "###.##", location.longitudeDegrees, ItemEnding::endLine);
+  rule(console, screen);
+  columnHeadings(console, screen);
 }
 
-void printPrinterHeading(console::Console& con, const ObserverLocation& location) {
+void printPrinterHeading(console::Console& console, const ObserverLocation& location) {
   const Device printer = Device::printer;
-  column(con, printer, 15);
-  text(con, printer, "Satellite Aiming Chart for ", ItemEnding::stayOnLine);
-  text(con, printer, location.locationName, ItemEnding::endLine);
-  column(con, printer, 15);
-  text(con, printer, "Latitude ", ItemEnding::stayOnLine);
-  number(con, printer, "###.##", location.latitudeDegrees, ItemEnding::stayOnLine);
-  text(con, printer, " Longitude ", ItemEnding::stayOnLine);
-  number(con, printer, "###.##", location.longitudeDegrees, ItemEnding::endLine);
-  rule(con, printer);
-  columnHeadings(con, printer);
+  column(console, printer, 15);
+  text(console, printer, "Satellite Aiming Chart for ", ItemEnding::stayOnLine);
+  text(console, printer, location.locationName, ItemEnding::endLine);
+  column(console, printer, 15);
+  text(console, printer, "Latitude ", ItemEnding::stayOnLine);
+  number(console, printer, "###.##", location.latitudeDegrees, ItemEnding::stayOnLine);
+  text(console, printer, " Longitude ", ItemEnding::stayOnLine);
+  number(console, printer, "###.##", location.longitudeDegrees, ItemEnding::endLine);
+  rule(console, printer);
+  columnHeadings(console, printer);
 }
 
-void printScreenRow(console::Console& con, const SatelliteEntry& satellite, const LookAngles& angles) {
-  row(con, Device::screen, {"      ***  Satellite Not Visible at this location     ***", "###.#"}, satellite, angles);
+void printScreenRow(console::Console& console, const SatelliteEntry& satellite, const LookAngles& angles) {
+  row(console, Device::screen, {"      ***  Satellite Not Visible at this location     ***", "###.#"}, satellite,
+      angles);
 }
 
-void printPrinterRow(console::Console& con, const SatelliteEntry& satellite, const LookAngles& angles) {
-  row(con, Device::printer, {"    *** Satellite Not Visible at this Location ***", "##.#"}, satellite, angles);
+void printPrinterRow(console::Console& console, const SatelliteEntry& satellite, const LookAngles& angles) {
+  row(console, Device::printer, {"    *** Satellite Not Visible at this Location ***", "##.#"}, satellite, angles);
 }
 
-void produceChart(console::Console& con, const RunState& state) {
+void produceChart(console::Console& console, const RunState& state) {
   const bool printed = state.outputMode == OutputMode::screenAndPrinter;
-  console::clearScreen(con);
-  printScreenHeading(con, state.location);
-  if (printed) printPrinterHeading(con, state.location);
+  console::clearScreen(console);
+  printScreenHeading(console, state.location);
+  if (printed) printPrinterHeading(console, state.location);
   const ObserverLocation& here = state.location;
   const LatitudeTerms latitude = latitudeTerms(here.latitudeRadians);
   SatelliteTable table;
@@ -139,16 +140,16 @@ void produceChart(console::Console& con, const RunState& state) {
   for (SatelliteEntry satellite = table.next(); !isEndMarker(satellite); satellite = table.next()) {
     const LookAngles angles =
         computeShownLookAngles(latitude, here.longitudeDegrees, here.magneticDeviation, satellite.orbitPosition);
-    printScreenRow(con, satellite, angles);
-    if (printed) printPrinterRow(con, satellite, angles);
+    printScreenRow(console, satellite, angles);
+    if (printed) printPrinterRow(console, satellite, angles);
   }
-  if (printed) con.printer.documentComplete();
+  if (printed) console.printer.documentComplete();
 }
 
-void ejectPrinterPage(console::Console& con) {
-  console::selectPrinter(con);
-  console::printText(con, console::charFromCode(con, 12), ItemEnding::endLine);
-  con.printer.endDocument();
+void ejectPrinterPage(console::Console& console) {
+  console::selectPrinter(console);
+  console::printText(console, console::charFromCode(console, 12), ItemEnding::endLine);
+  console.printer.endDocument();
 }
 
 }  // namespace tavir::chart

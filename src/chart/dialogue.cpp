@@ -34,41 +34,41 @@ constexpr std::array<std::string_view, 13> introduction = {
 
 }  // namespace
 
-void runDialogue(console::Console& con) {
+void runDialogue(console::Console& console) {
   RunState state;
-  console::clearScreen(con);
-  for (std::string_view line : introduction) console::printText(con, line, ItemEnding::endLine);
-  state.continueReply = console::promptForText(con, "Continue (Y/n)");
+  console::clearScreen(console);
+  for (std::string_view line : introduction) console::printText(console, line, ItemEnding::endLine);
+  state.continueReply = console::promptForText(console, "Continue (Y/n)");
   if (state.continueReply == "n") return;
 
-  console::clearScreen(con);
-  console::setCursor(con, 9, 1);
-  console::printText(con, "                     Satellite Aiming Chart", ItemEnding::endLine);
-  console::printText(con, "", ItemEnding::endLine);
+  console::clearScreen(console);
+  console::setCursor(console, 9, 1);
+  console::printText(console, "                     Satellite Aiming Chart", ItemEnding::endLine);
+  console::printText(console, "", ItemEnding::endLine);
 
   for (;;) {
-    enterLocation(con, state.location);
+    enterLocation(console, state.location);
 
-    console::printText(con, "", ItemEnding::endLine);
+    console::printText(console, "", ItemEnding::endLine);
     // "Ouput" on purpose: the question is shown as the program has always
     // spelt it, and scripts and transcripts match it byte for byte.
-    console::printText(con, " Ouput to [S]creen    or    Screen and [P]rinter ?", ItemEnding::stayOnLine);
-    state.lastKey = console::waitForKey(con);
+    console::printText(console, " Ouput to [S]creen    or    Screen and [P]rinter ?", ItemEnding::stayOnLine);
+    state.lastKey = console::waitForKey(console);
     state.outputMode =
         (state.lastKey == "P" || state.lastKey == "p") ? OutputMode::screenAndPrinter : OutputMode::screenOnly;
 
-    produceChart(con, state);
+    produceChart(console, state);
 
-    console::printText(con, "  Press <SPACE BAR> to END, any other key for another", ItemEnding::stayOnLine);
-    state.lastKey = console::waitForKey(con);
+    console::printText(console, "  Press <SPACE BAR> to END, any other key for another", ItemEnding::stayOnLine);
+    state.lastKey = console::waitForKey(console);
     const bool printed = state.outputMode == OutputMode::screenAndPrinter;
     if (state.lastKey == " ") {
-      if (printed) ejectPrinterPage(con);
-      console::clearScreen(con);
+      if (printed) ejectPrinterPage(console);
+      console::clearScreen(console);
       return;
     }
-    console::clearScreen(con);
-    if (printed) ejectPrinterPage(con);
+    console::clearScreen(console);
+    if (printed) ejectPrinterPage(console);
   }
 }
 

@@ -17,20 +17,20 @@ using console::ItemEnding;
 
 enum class EntryForm { decimal, degreesMinutesSeconds };
 
-EntryForm askEntryForm(console::Console& con) {
+EntryForm askEntryForm(console::Console& console) {
   for (;;) {
-    const std::string key = console::waitForKey(con);
+    const std::string key = console::waitForKey(console);
     if (key == "D" || key == "d") return EntryForm::decimal;
     if (key == "M" || key == "m") return EntryForm::degreesMinutesSeconds;
   }
 }
 
 // Minutes and seconds must lie in 0..59; anything else beeps and is asked again.
-float promptForSixtieths(console::Console& con, std::string_view prompt) {
+float promptForSixtieths(console::Console& console, std::string_view prompt) {
   for (;;) {
-    const float value = console::promptForNumber(con, prompt);
+    const float value = console::promptForNumber(console, prompt);
     if (value >= 0 && value <= 59) return value;
-    console::beep(con);
+    console::beep(console);
   }
 }
 
@@ -44,35 +44,36 @@ float toRadians(float degrees) { return arithmetic::roundedToFloat(ExtendedFloat
 
 }  // namespace
 
-void enterLocation(console::Console& con, ObserverLocation& location) {
-  location.locationName = console::promptForLine(con, "Location name: ");
-  location.magneticDeviation = console::promptForNumber(con, "Magnetic Deviation");
+void enterLocation(console::Console& console, ObserverLocation& location) {
+  location.locationName = console::promptForLine(console, "Location name: ");
+  location.magneticDeviation = console::promptForNumber(console, "Magnetic Deviation");
 
-  console::printText(con, "", ItemEnding::endLine);
-  console::printText(con, " Do you wish to input location data as decimal Degrees (i.e. 32.00)", ItemEnding::endLine);
-  console::printText(con, "  or as Degrees / Minutes / Seconds (i.e. 32 00' 00' ')", ItemEnding::endLine);
-  console::printText(con, "      (D)=Decimal      (M)=Minutes/Seconds", ItemEnding::endLine);
+  console::printText(console, "", ItemEnding::endLine);
+  console::printText(console, " Do you wish to input location data as decimal Degrees (i.e. 32.00)",
+                     ItemEnding::endLine);
+  console::printText(console, "  or as Degrees / Minutes / Seconds (i.e. 32 00' 00' ')", ItemEnding::endLine);
+  console::printText(console, "      (D)=Decimal      (M)=Minutes/Seconds", ItemEnding::endLine);
 
-  if (askEntryForm(con) == EntryForm::decimal) {
-    console::printText(con, "", ItemEnding::endLine);
-    location.latitudeDegrees = console::promptForNumber(con, "  Latitude: ");
+  if (askEntryForm(console) == EntryForm::decimal) {
+    console::printText(console, "", ItemEnding::endLine);
+    location.latitudeDegrees = console::promptForNumber(console, "  Latitude: ");
     location.latitudeRadians = toRadians(location.latitudeDegrees);
-    console::printText(con, "", ItemEnding::endLine);
-    location.longitudeDegrees = console::promptForNumber(con, " Longitude: ");
+    console::printText(console, "", ItemEnding::endLine);
+    location.longitudeDegrees = console::promptForNumber(console, " Longitude: ");
     return;
   }
 
-  console::printText(con, "", ItemEnding::endLine);
-  float degrees = console::promptForNumber(con, "  Latitude Degrees :");
-  float minutes = promptForSixtieths(con, "           Minutes :");
-  float seconds = promptForSixtieths(con, "           Seconds :");
+  console::printText(console, "", ItemEnding::endLine);
+  float degrees = console::promptForNumber(console, "  Latitude Degrees :");
+  float minutes = promptForSixtieths(console, "           Minutes :");
+  float seconds = promptForSixtieths(console, "           Seconds :");
   location.latitudeDegrees = degreesFromParts(degrees, minutes, seconds);
   location.latitudeRadians = toRadians(location.latitudeDegrees);
 
-  console::printText(con, "", ItemEnding::endLine);
-  degrees = console::promptForNumber(con, " Longitude Degrees:");
-  minutes = promptForSixtieths(con, "           Minutes:");
-  seconds = promptForSixtieths(con, "           Seconds:");
+  console::printText(console, "", ItemEnding::endLine);
+  degrees = console::promptForNumber(console, " Longitude Degrees:");
+  minutes = promptForSixtieths(console, "           Minutes:");
+  seconds = promptForSixtieths(console, "           Seconds:");
   location.longitudeDegrees = degreesFromParts(degrees, minutes, seconds);
 }
 

@@ -24,11 +24,11 @@ LookAngles anglesFor(const ObserverLocation& at, float position) {
   return computeLookAngles(at.latitudeRadians, at.longitudeDegrees, at.magneticDeviation, position);
 }
 
-void printRow(console::Console& con, const ObserverLocation& at, SatelliteEntry satellite, bool printer) {
+void printRow(console::Console& console, const ObserverLocation& at, SatelliteEntry satellite, bool printer) {
   if (printer) {
-    printPrinterRow(con, satellite, anglesFor(at, satellite.orbitPosition));
+    printPrinterRow(console, satellite, anglesFor(at, satellite.orbitPosition));
   } else {
-    printScreenRow(con, satellite, anglesFor(at, satellite.orbitPosition));
+    printScreenRow(console, satellite, anglesFor(at, satellite.orbitPosition));
   }
 }
 

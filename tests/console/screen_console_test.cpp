@@ -110,8 +110,8 @@ TEST(ScreenPlacement, ClearScreenKeepsTheBottomRow) {
 
 TEST(ScreenPlacement, ControlCodes) {
   ConsoleFixture f;
-  Console& con = f.console();
-  auto write = [&con](std::string_view text) { printText(con, text, ItemEnding::stayOnLine); };
+  Console& console = f.console();
+  auto write = [&console](std::string_view text) { printText(console, text, ItemEnding::stayOnLine); };
 
   write(
       "ab\x08"
@@ -139,7 +139,7 @@ TEST(ScreenPlacement, ControlCodes) {
 
   write("\x1d");  // left from column 1 of the first row stays
   EXPECT_EQ(f.cursorColumn(), 1);
-  setCursor(con, 3, 1);
+  setCursor(console, 3, 1);
   write("\x1d");  // left from column 1 goes to the end of the row above
   EXPECT_EQ(f.cursorRow(), 2);
   EXPECT_EQ(f.cursorColumn(), 80);
@@ -168,14 +168,14 @@ TEST(ScreenPlacement, TheBottomRowIsReachedOnlyBySetCursor) {
 
 TEST(RedirectedOutput, LineEndsAreCarriageReturnLineFeedAndTheColumnIsItsOwn) {
   ConsoleFixture f({.inputIsConsole = true, .outputIsConsole = false});
-  Console& con = f.console();
-  clearScreen(con);
-  printText(con, std::string(41, 'a'), ItemEnding::stayOnLine);
-  printText(con, std::string(40, 'b'), ItemEnding::endLine);  // does not fit: a line end first
-  printText(con, "x\ny", ItemEnding::stayOnLine);
-  tabToColumn(con, 5);
-  printText(con, "z", ItemEnding::endLine);
-  printText(con, std::string(100, 'c'), ItemEnding::endLine);  // no wrapping at the width
+  Console& console = f.console();
+  clearScreen(console);
+  printText(console, std::string(41, 'a'), ItemEnding::stayOnLine);
+  printText(console, std::string(40, 'b'), ItemEnding::endLine);  // does not fit: a line end first
+  printText(console, "x\ny", ItemEnding::stayOnLine);
+  tabToColumn(console, 5);
+  printText(console, "z", ItemEnding::endLine);
+  printText(console, std::string(100, 'c'), ItemEnding::endLine);  // no wrapping at the width
   EXPECT_EQ(f.standardOutput(), std::string(41, 'a') + "\r\n" + std::string(40, 'b') + "\r\nx\r\ny   z\r\n" +
                                     std::string(100, 'c') + "\r\n");
   EXPECT_EQ(f.row(1), "");  // the display is not written
