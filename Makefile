@@ -166,7 +166,7 @@ FORMAT_PACKAGES := clang-format-16
 # configured, never built: the program with its tests, benchmarks, tools and
 # fuzz targets (TAVIR_LINT). clang-tools-16 has clang-query, which finds the
 # names with a k prefix; libclang-rt-16-dev the fuzzers' header.
-LINT_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev clang-16 clang-tidy-16 clang-tools-16 libclang-rt-16-dev
+LINT_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libmpfr-dev libbenchmark-dev clang-16 clang-tidy-16 clang-tools-16 libclang-rt-16-dev
 LINT_DIR ?= build-lint
 LINT_FLAGS := $(TEST_FLAGS) -DTAVIR_BENCH=ON -DTAVIR_LINT=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
