@@ -37,15 +37,14 @@ CHECK_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libmpfr-dev
 ifneq ($(TARGET),)
 CHECK_PACKAGES += googletest
 endif
-# The whole suite also needs a real terminal (tmux), a print scheduler of its
-# own (cups, cups-client) and man-db for the manual page's check.
-TEST_PACKAGES := $(CHECK_PACKAGES) tmux cups cups-client man-db
+# The whole suite also needs real terminals (tmux, and xterm on a private X
+# server driven by xdotool), a print scheduler of its own (cups,
+# cups-client) and man-db for the manual page's check.
+TEST_PACKAGES := $(CHECK_PACKAGES) tmux xvfb xterm xdotool cups cups-client man-db
 FUZZ_PACKAGES := cmake ninja-build clang-16 libclang-rt-16-dev
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
-# The tests in real terminals whose window changes: xterm on a private X
-# server, driven by xdotool, and tmux. `make test` runs them too wherever
-# these packages are there, and skips them elsewhere.
-TERMINAL_PACKAGES := $(TEST_PACKAGES) xvfb xterm xdotool
+# The tests in real terminals alone (`make test` runs them too).
+TERMINAL_PACKAGES := $(TEST_PACKAGES)
 # readelf checks that the packaged program is static; dpkg-deb and man check
 # the built package.
 DEB_PACKAGES := $(RUN_PACKAGES) binutils dpkg-dev lintian man-db
