@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <utility>
 
-#include "platform/key_decoder.h"
 #include "platform/linux/terminal_session.h"
 
 namespace tavir::platform {
@@ -29,34 +28,32 @@ LinuxKeyboard::LinuxKeyboard(int fd, int wakeFd, std::function<void()> onWake, s
 
 std::optional<KeyEvent> LinuxKeyboard::takeReadyKey() {
   if (!held())
-    if (auto key = popKey()) return key;
+    if (auto key = typed_.pop()) return key;
   readInput(milliseconds{0});
-  decodePending();
+  typed_.decode(inputEnded_);
   if (held()) return std::nullopt;
   // The terminal is gone: no key can come any more, so waiting would hang
   // and polling would spin. End as a hang-up ends a terminal program, the
   // terminal given back first, also where the terminal is not our
   // controlling one or SIGHUP was not wanted.
-  if (keys_.empty() && inputEnded_) endAsHangUp();
-  return popKey();
+  if (typed_.noKeys() && inputEnded_) endAsHangUp();
+  return typed_.pop();
 }
 
 KeyEvent LinuxKeyboard::waitKey() {
   for (;;) {
     const bool waitForScreen = held();
     if (!waitForScreen) {
-      if (auto key = popKey()) return *key;
+      if (auto key = typed_.pop()) return *key;
       if (inputEnded_) endAsHangUp();
     }
-    readInput(pending_.empty() || waitForScreen ? std::nullopt : std::optional(timeToDeadline()));
-    decodePending();
+    readInput(!typed_.bytesWaiting() || waitForScreen ? std::nullopt : std::optional(typed_.timeToDeadline()));
+    typed_.decode(inputEnded_);
   }
 }
 
 void LinuxKeyboard::discardWaiting() {
-  keys_.clear();
-  pending_.clear();
-  arrivals_.clear();
+  typed_.clear();
   // Bytes still in the terminal's queue are typed ahead too. Where fd is no
   // terminal there is no such queue, and the failure is of no matter.
   (void)::tcflush(fd_, TCIFLUSH);
@@ -91,38 +88,10 @@ void LinuxKeyboard::readInput(std::optional<milliseconds> timeout) {
     count = ::read(fd_, buffer, sizeof buffer);
   } while (count < 0 && errno == EINTR);
   if (count > 0) {
-    pending_.append(buffer, static_cast<std::size_t>(count));
-    arrivals_.insert(arrivals_.end(), static_cast<std::size_t>(count), Clock::now());
+    typed_.add(std::string_view(buffer, static_cast<std::size_t>(count)));
   } else if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
     inputEnded_ = true;
   }
-}
-
-void LinuxKeyboard::decodePending() {
-  const Clock::time_point now = Clock::now();
-  while (!pending_.empty()) {
-    // Once input has ended nothing can complete a sequence: resolve it now.
-    const milliseconds since =
-        inputEnded_ ? escapeTimeout : std::chrono::duration_cast<milliseconds>(now - arrivals_.front());
-    const KeyDecode decode = decodeKey(pending_, since);
-    if (decode.kind == KeyDecode::Kind::needMore) return;
-    keys_.push_back(decode.key);
-    pending_.erase(0, decode.consumed);
-    arrivals_.erase(arrivals_.begin(), arrivals_.begin() + static_cast<std::ptrdiff_t>(decode.consumed));
-  }
-}
-
-milliseconds LinuxKeyboard::timeToDeadline() const {
-  // Rounded up, so that a wait of this length always reaches the deadline.
-  const auto left = std::chrono::ceil<milliseconds>(arrivals_.front() + escapeTimeout - Clock::now());
-  return std::max(left, milliseconds{0});
-}
-
-std::optional<KeyEvent> LinuxKeyboard::popKey() {
-  if (keys_.empty()) return std::nullopt;
-  const KeyEvent key = keys_.front();
-  keys_.pop_front();
-  return key;
 }
 
 }  // namespace tavir::platform

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <optional>
-#include <string>
 
 #include "platform/keyboard.h"
+#include "platform/typed_keys.h"
 
 namespace tavir::platform {
 
@@ -45,10 +44,6 @@ class LinuxKeyboard final : public Keyboard {
   // Waits up to `timeout` for input (forever when empty) and reads what
   // has arrived.
   void readInput(std::optional<std::chrono::milliseconds> timeout);
-  void decodePending();
-  // Time left until the pending bytes must be resolved; 0 once it passed.
-  std::chrono::milliseconds timeToDeadline() const;
-  std::optional<KeyEvent> popKey();
 
   int fd_;
   int wakeFd_;
@@ -56,9 +51,7 @@ class LinuxKeyboard final : public Keyboard {
 
   std::function<void()> onWake_;
   std::function<bool()> held_;
-  std::deque<KeyEvent> keys_;
-  std::string pending_;
-  std::deque<Clock::time_point> arrivals_;  // one per byte of pending_
+  TypedKeys typed_;
   bool inputEnded_ = false;
 };
 

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <chrono>
-#include <deque>
 #include <optional>
-#include <string>
 
 #include "platform/keyboard.h"
+#include "platform/typed_keys.h"
 
 namespace tavir::platform {
 
@@ -21,16 +19,9 @@ class WebKeyboard final : public Keyboard {
   void discardWaiting() override;
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   void takeTyped();
-  void decodePending();
-  std::chrono::milliseconds timeToDeadline() const;
-  std::optional<KeyEvent> popKey();
 
-  std::deque<KeyEvent> keys_;
-  std::string pending_;
-  std::deque<Clock::time_point> arrivals_;  // one per byte of pending_
+  TypedKeys typed_;
 };
 
 }  // namespace tavir::platform
