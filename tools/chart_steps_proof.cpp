@@ -29,6 +29,7 @@
 #include "chart/angle_constants.h"
 #include "chart/look_angles.h"
 #include "chart/satellite_table.h"
+#include "proof_run.h"
 
 namespace {
 
@@ -122,27 +123,12 @@ float typed(std::mt19937_64& random, double low, double high) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::uint64_t count = 100000;
-  std::uint64_t seed = 21;
-  unsigned threads = 8;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string option = argv[i];
-    const std::uint64_t value = std::strtoull(argv[i + 1], nullptr, 10);
-    if (option == "--stations") {
-      count = value;
-    } else if (option == "--seed") {
-      seed = value;
-    } else if (option == "--threads") {
-      threads = value > 0 ? static_cast<unsigned>(value) : 1;
-    } else {
-      std::fprintf(stderr, "usage: chart_steps_proof [--stations N] [--seed S] [--threads T]\n");
-      return 2;
-    }
-  }
-  if (argc % 2 == 0) {
+  ProofOptions options{100000, 21, 8};
+  if (!readProofOptions(argc, argv, options, {}, "--stations")) {
     std::fprintf(stderr, "usage: chart_steps_proof [--stations N] [--seed S] [--threads T]\n");
     return 2;
   }
+  const auto [count, seed, threads] = options;
   const auto start = std::chrono::steady_clock::now();
   std::vector<Station> stations;
   std::mt19937_64 random(seed);

@@ -48,6 +48,7 @@
 #include "arithmetic/decimal_to_extended.h"
 #include "arithmetic/extended_float.h"
 #include "arithmetic/extended_to_double.h"
+#include "proof_run.h"
 
 namespace {
 
@@ -430,22 +431,12 @@ Counts run(std::uint64_t count, std::uint64_t seed, unsigned threads) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::uint64_t count = 20000;
-  std::uint64_t seed = 21;
-  unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (i + 1 < argc && option == "--count") {
-      count = std::strtoull(argv[++i], nullptr, 10);
-    } else if (i + 1 < argc && option == "--seed") {
-      seed = std::strtoull(argv[++i], nullptr, 10);
-    } else if (i + 1 < argc && option == "--threads") {
-      threads = std::max(1u, static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10)));
-    } else {
-      std::fprintf(stderr, "usage: decimal_conversion_proof [--count N] [--seed S] [--threads T]\n");
-      return 2;
-    }
+  ProofOptions options{20000, 21, std::clamp(std::thread::hardware_concurrency(), 1u, 8u)};
+  if (!readProofOptions(argc, argv, options)) {
+    std::fprintf(stderr, "usage: decimal_conversion_proof [--count N] [--seed S] [--threads T]\n");
+    return 2;
   }
+  const auto [count, seed, threads] = options;
   const auto start = std::chrono::steady_clock::now();
   const Counts counts = run(count, seed, threads);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

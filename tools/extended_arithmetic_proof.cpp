@@ -37,8 +37,10 @@
 #include <thread>
 #include <vector>
 
+#include "arithmetic/extended_float.h"
 #include "arithmetic/soft_extended_float.h"
 #include "platform/floating_point_environment.h"
+#include "proof_run.h"
 
 #ifdef TAVIR_FAULTY_ROUNDING
 #include "rounding_fault.h"
@@ -57,24 +59,17 @@ constexpr std::int32_t bias = 16383;
 constexpr std::uint64_t integerBit = std::uint64_t{1} << 63;
 
 // The hardware's side.
-struct StoredExtended {
-  std::uint64_t significand;
-  std::uint16_t signAndExponent;
-  std::array<std::uint16_t, 3> padding;
-};
-static_assert(sizeof(StoredExtended) == sizeof(long double));
-
 long double hardware(Words words) {
-  return std::bit_cast<long double>(StoredExtended{words.significand, words.signAndExponent, {}});
+  return tavir::arithmetic::longDoubleFromWords({words.signAndExponent, words.significand});
 }
-Words wordsOf(long double value) {
-  const auto stored = std::bit_cast<StoredExtended>(value);
-  return {stored.signAndExponent, stored.significand};
+Words wordsIn(long double value) {
+  const tavir::arithmetic::ExtendedWords words = tavir::arithmetic::wordsOfLongDouble(value);
+  return {words.signAndExponent, words.significand};
 }
 SoftExtendedFloat software(Words words) {
   return SoftExtendedFloat::fromWords(words.signAndExponent, words.significand);
 }
-Words wordsOf(SoftExtendedFloat value) { return {value.signAndExponent(), value.significand()}; }
+Words wordsIn(SoftExtendedFloat value) { return {value.signAndExponent(), value.significand()}; }
 
 long double hardwareSquareRoot(long double value) {
   long double root;
@@ -144,7 +139,7 @@ Words widenedFloat(Random& random, bool chart) {
   if (chart) bits = (bits & 0x807FFFFF) | (static_cast<std::uint32_t>(random.between(127 - 30, 127 + 8)) << 23);
   float value;
   std::memcpy(&value, &bits, sizeof value);
-  return wordsOf(static_cast<long double>(value));
+  return wordsIn(static_cast<long double>(value));
 }
 Words anyEncoding(Random& random) { return {static_cast<std::uint16_t>(random.next()), random.next()}; }
 
@@ -434,10 +429,10 @@ Results binary(Operation operation, Words a, Words b) {
   const SoftExtendedFloat x = software(a), y = software(b);
   const long double p = hardware(a), q = hardware(b);
   switch (operation) {
-    case Operation::add: return {wordsOf(x + y), wordsOf(p + q)};
-    case Operation::subtract: return {wordsOf(x - y), wordsOf(p - q)};
-    case Operation::multiply: return {wordsOf(x * y), wordsOf(p * q)};
-    case Operation::divide: return {wordsOf(x / y), wordsOf(p / q)};
+    case Operation::add: return {wordsIn(x + y), wordsIn(p + q)};
+    case Operation::subtract: return {wordsIn(x - y), wordsIn(p - q)};
+    case Operation::multiply: return {wordsIn(x * y), wordsIn(p * q)};
+    case Operation::divide: return {wordsIn(x / y), wordsIn(p / q)};
     default: {
       const auto mask = [](bool less, bool lessOrEqual, bool equal, bool greater, bool greaterOrEqual, bool unequal) {
         return static_cast<std::uint64_t>(less | lessOrEqual << 1 | equal << 2 | greater << 3 | greaterOrEqual << 4 |
@@ -451,7 +446,7 @@ Results binary(Operation operation, Words a, Words b) {
 
 Results unary(Operation operation, Words a) {
   switch (operation) {
-    case Operation::squareRoot: return {wordsOf(softSquareRoot(software(a))), wordsOf(hardwareSquareRoot(hardware(a)))};
+    case Operation::squareRoot: return {wordsIn(softSquareRoot(software(a))), wordsIn(hardwareSquareRoot(hardware(a)))};
     default:
       return {{0, std::bit_cast<std::uint32_t>(softRoundedToFloat(software(a)))},
               {0, std::bit_cast<std::uint32_t>(hardwareToFloat(hardware(a)))}};
@@ -463,10 +458,10 @@ Results unary(Operation operation, Words a) {
 Results conversion(Operation operation, std::uint32_t pattern) {
   if (operation == Operation::fromFloat) {
     const auto value = std::bit_cast<float>(pattern);
-    return {wordsOf(SoftExtendedFloat(value)), wordsOf(static_cast<long double>(value))};
+    return {wordsIn(SoftExtendedFloat(value)), wordsIn(static_cast<long double>(value))};
   }
   const auto value = static_cast<std::int32_t>(pattern);
-  return {wordsOf(SoftExtendedFloat(value)), wordsOf(static_cast<long double>(value))};
+  return {wordsIn(SoftExtendedFloat(value)), wordsIn(static_cast<long double>(value))};
 }
 
 struct Difference {
@@ -575,11 +570,10 @@ void printWords(Words words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::uint64_t count = 1000000, seed = 1;
-  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  ProofOptions options{1000000, 1, std::max(1u, std::thread::hardware_concurrency())};
   int next = 1;
 #ifdef TAVIR_FAULTY_ROUNDING
-  const char* const options = " --fault ties-away|dropped-sticky [--count N] [--seed S] [--threads T]";
+  const char* const usage = " --fault ties-away|dropped-sticky [--count N] [--seed S] [--threads T]";
   using tavir::arithmetic::softExtended::RoundingFault;
   using tavir::arithmetic::softExtended::roundingFault;
   if (argc >= 3 && std::string(argv[1]) == "--fault") {
@@ -590,20 +584,13 @@ int main(int argc, char** argv) {
   }
   if (roundingFault == RoundingFault::none) next = -1;
 #else
-  const char* const options = " [--count N] [--seed S] [--threads T]";
+  const char* const usage = " [--count N] [--seed S] [--threads T]";
 #endif
-  for (; next > 0 && next + 1 < argc; next += 2) {
-    const std::string option = argv[next];
-    const std::uint64_t value = std::strtoull(argv[next + 1], nullptr, 10);
-    if (option == "--count") count = value;
-    else if (option == "--seed") seed = value;
-    else if (option == "--threads" && value > 0) threads = static_cast<unsigned>(value);
-    else break;
-  }
-  if (next != argc) {
-    std::fprintf(stderr, "usage: %s%s\n", argv[0], options);
+  if (next < 0 || !readProofOptions(argc, argv, options, {}, "--count", next)) {
+    std::fprintf(stderr, "usage: %s%s\n", argv[0], usage);
     return 2;
   }
+  const auto [count, seed, threads] = options;
 
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t totalDifferences = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -30,4 +31,37 @@ std::optional<std::pair<Counts, double>> runChosenProof(int argc, char** argv, c
     return std::nullopt;
   }
   return std::pair{counts, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
+
+// The sampled proofs' command line: COUNT_NAME N (--count unless the proof
+// names its count otherwise), --seed S, --threads T, and any of the proof's
+// own flags, from argv[first] on, in any order. Nothing else is taken.
+struct ProofOptions {
+  std::uint64_t count;
+  std::uint64_t seed;
+  unsigned threads;
+};
+struct ProofFlag {
+  const char* name;
+  bool* set;
+};
+inline bool readProofOptions(int argc, char** argv, ProofOptions& options, std::initializer_list<ProofFlag> flags = {},
+                             const char* countName = "--count", int first = 1) {
+  for (int i = first; i < argc; ++i) {
+    const std::string option = argv[i];
+    const ProofFlag* flag =
+        std::find_if(flags.begin(), flags.end(), [&](const ProofFlag& f) { return option == f.name; });
+    if (flag != flags.end()) {
+      *flag->set = true;
+    } else if (i + 1 < argc && option == countName) {
+      options.count = std::strtoull(argv[++i], nullptr, 10);
+    } else if (i + 1 < argc && option == "--seed") {
+      options.seed = std::strtoull(argv[++i], nullptr, 10);
+    } else if (i + 1 < argc && option == "--threads") {
+      options.threads = std::max(1u, static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10)));
+    } else {
+      return false;
+    }
+  }
+  return true;
 }

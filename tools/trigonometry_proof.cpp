@@ -50,6 +50,7 @@
 #include "arithmetic/large_argument_reduction.h"
 #include "arithmetic/trigonometric_tables.h"
 #include "chart/angle_constants.h"
+#include "proof_run.h"
 
 namespace {
 
@@ -336,26 +337,12 @@ Counts runSample(std::uint64_t count, std::uint64_t seed, unsigned threads) {
 
 int main(int argc, char** argv) {
   bool all = false;
-  std::uint64_t count = 200000;
-  std::uint64_t seed = 1;
-  unsigned threads = 8;
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (option == "--broken") {
-      broken = true;
-    } else if (option == "--all") {
-      all = true;
-    } else if (i + 1 < argc && option == "--count") {
-      count = std::strtoull(argv[++i], nullptr, 10);
-    } else if (i + 1 < argc && option == "--seed") {
-      seed = std::strtoull(argv[++i], nullptr, 10);
-    } else if (i + 1 < argc && option == "--threads") {
-      threads = std::max(1u, static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10)));
-    } else {
-      std::fprintf(stderr, "usage: trigonometry_proof [--all] [--count N] [--seed S] [--threads T] [--broken]\n");
-      return 2;
-    }
+  ProofOptions options{200000, 1, 8};
+  if (!readProofOptions(argc, argv, options, {{"--broken", &broken}, {"--all", &all}})) {
+    std::fprintf(stderr, "usage: trigonometry_proof [--all] [--count N] [--seed S] [--threads T] [--broken]\n");
+    return 2;
   }
+  const auto [count, seed, threads] = options;
   const auto start = std::chrono::steady_clock::now();
   const Counts counts = all ? runAll(threads) : runSample(count, seed, threads);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
