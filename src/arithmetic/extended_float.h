@@ -13,7 +13,10 @@
 #include <cstdint>
 #include <limits>
 
-#if defined(__x86_64__) && __LDBL_MANT_DIG__ == 64 && !defined(TAVIR_SOFT_EXTENDED_FLOAT)
+#if defined(__x86_64__) && __LDBL_MANT_DIG__ == 64
+#define TAVIR_X87_LONG_DOUBLE 1
+#endif
+#if defined(TAVIR_X87_LONG_DOUBLE) && !defined(TAVIR_SOFT_EXTENDED_FLOAT)
 #define TAVIR_HARDWARE_EXTENDED_FLOAT 1
 #else
 #include "arithmetic/soft_extended_float.h"
@@ -36,9 +39,10 @@ struct ExtendedWords {
   friend bool operator==(const ExtendedWords&, const ExtendedWords&) = default;
 };
 
-#ifdef TAVIR_HARDWARE_EXTENDED_FLOAT
-// The hardware's forms are defined here, inline: the trigonometry's kernels
-// call them in every step, where a call cost more than the operation.
+#ifdef TAVIR_X87_LONG_DOUBLE
+// The hardware's long double and its words, wherever it is the x87 format
+// (also beside the software form, for the proofs and tests that hold the
+// two together).
 namespace hardwareForm {
 // The x87 format in memory: the significand's eight bytes, then the sign and
 // exponent, then six bytes of padding.
@@ -50,13 +54,20 @@ struct StoredExtended {
 static_assert(sizeof(StoredExtended) == sizeof(long double));
 }  // namespace hardwareForm
 
-inline ExtendedFloat extendedFromWords(ExtendedWords words) {
+inline long double longDoubleFromWords(ExtendedWords words) {
   return std::bit_cast<long double>(hardwareForm::StoredExtended{words.significand, words.signAndExponent, {}});
 }
-inline ExtendedWords wordsOf(ExtendedFloat value) {
+inline ExtendedWords wordsOfLongDouble(long double value) {
   const auto stored = std::bit_cast<hardwareForm::StoredExtended>(value);
   return ExtendedWords{stored.signAndExponent, stored.significand};
 }
+#endif
+
+#ifdef TAVIR_HARDWARE_EXTENDED_FLOAT
+// The hardware's forms are defined here, inline: the trigonometry's kernels
+// call them in every step, where a call cost more than the operation.
+inline ExtendedFloat extendedFromWords(ExtendedWords words) { return longDoubleFromWords(words); }
+inline ExtendedWords wordsOf(ExtendedFloat value) { return wordsOfLongDouble(value); }
 inline ExtendedFloat extendedOf(float value) { return value; }
 inline float roundedToFloat(ExtendedFloat value) {
   // Half an ulp above the largest float: from here on, rounding to nearest

@@ -33,20 +33,10 @@ SoftExtendedFloat software(Words words) {
 Words softWords(SoftExtendedFloat value) { return {value.signAndExponent(), value.significand()}; }
 
 #if defined(__x86_64__)
-// The x87 format in memory: the significand, then the sign and exponent.
-struct StoredExtended {
-  std::uint64_t significand;
-  std::uint16_t signAndExponent;
-  std::array<std::uint16_t, 3> padding;
-};
-static_assert(sizeof(StoredExtended) == sizeof(long double));
-
-long double hardware(Words words) {
-  return std::bit_cast<long double>(StoredExtended{words.significand, words.signAndExponent, {}});
-}
+long double hardware(Words words) { return longDoubleFromWords({words.signAndExponent, words.significand}); }
 Words hardwareWords(long double value) {
-  const auto stored = std::bit_cast<StoredExtended>(value);
-  return {stored.signAndExponent, stored.significand};
+  const ExtendedWords words = wordsOfLongDouble(value);
+  return {words.signAndExponent, words.significand};
 }
 
 long double hardwareSquareRoot(long double value) {

@@ -87,4 +87,23 @@ bool waitForProcessEnd(const std::string& pid, std::chrono::milliseconds timeout
   }
 }
 
+std::string shellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+std::vector<std::string> linesWithoutTrailingBlanks(const std::string& text) {
+  std::istringstream lines(text);
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(lines, row);) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 }  // namespace tavir::testing

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace tavir::testing {
 
@@ -35,6 +36,12 @@ bool waitForProcessEnd(const std::string& pid, std::chrono::milliseconds timeout
 // an empty tmpfs, as unshare and mount say it (not root, or in a chroot
 // where the root's propagation can't be changed); empty when it can.
 std::string privateDevUnavailable();
+
+// `text` as one word for /bin/sh, in single quotes.
+std::string shellQuoted(const std::string& text);
+// The lines of `text`, each without its trailing blanks, as a terminal's
+// captured screen or history is compared.
+std::vector<std::string> linesWithoutTrailingBlanks(const std::string& text);
 
 // Runs a shell command, returning its standard output.
 std::string runShell(const std::string& command, int* status = nullptr);

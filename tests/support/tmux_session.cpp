@@ -14,29 +14,6 @@
 #include <thread>
 
 namespace tavir::testing {
-namespace {
-
-std::string quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
-  }
-  return quoted + "'";
-}
-
-std::vector<std::string> rowsOf(const std::string& captured) {
-  std::istringstream text(captured);
-  std::vector<std::string> rows;
-  for (std::string row; std::getline(text, row);) {
-    row.erase(row.find_last_not_of(' ') + 1);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-}  // namespace
-
 bool TmuxSession::available() {
   int status = -1;
   runShell("command -v tmux >/dev/null 2>&1", &status);
@@ -58,7 +35,7 @@ TmuxSession::TmuxSession(const std::string& shellCommand, int width, int height)
       "-f /dev/null start-server \\; set-option -g remain-on-exit on \\; set-option -g scroll-on-clear off \\; "
       "new-session -d -x " +
       std::to_string(width) + " -y " + std::to_string(height) + " " +
-      quote(environment + " /bin/sh -c " + quote(shellCommand)));
+      shellQuoted(environment + " /bin/sh -c " + shellQuoted(shellCommand)));
 }
 
 TmuxSession::~TmuxSession() {
@@ -76,12 +53,12 @@ std::string TmuxSession::paneTerminal() {
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) {
-  return runShell("tmux -S " + quote(socket_) + " " + arguments + " 2>/dev/null");
+  return runShell("tmux -S " + shellQuoted(socket_) + " " + arguments + " 2>/dev/null");
 }
 
 void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
   std::string arguments = "send-keys -t 0";
-  for (const std::string& key : keys) arguments += " " + quote(key);
+  for (const std::string& key : keys) arguments += " " + shellQuoted(key);
   tmux(arguments);
 }
 
@@ -89,11 +66,13 @@ void TmuxSession::resize(int width, int height) {
   tmux("resize-window -t 0 -x " + std::to_string(width) + " -y " + std::to_string(height));
 }
 
-void TmuxSession::sendLiteral(const std::string& text) { tmux("send-keys -t 0 -l " + quote(text)); }
+void TmuxSession::sendLiteral(const std::string& text) { tmux("send-keys -t 0 -l " + shellQuoted(text)); }
 
-std::vector<std::string> TmuxSession::screen() { return rowsOf(tmux("capture-pane -p -t 0")); }
+std::vector<std::string> TmuxSession::screen() { return linesWithoutTrailingBlanks(tmux("capture-pane -p -t 0")); }
 
-std::vector<std::string> TmuxSession::history() { return rowsOf(tmux("capture-pane -p -S - -t 0")); }
+std::vector<std::string> TmuxSession::history() {
+  return linesWithoutTrailingBlanks(tmux("capture-pane -p -S - -t 0"));
+}
 
 std::pair<int, int> TmuxSession::cursor() {
   int column = -1;

@@ -22,15 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
-  }
-  return quoted + "'";
-}
-
 // Starts `argv` with `environment` and standard output and error to
 // /dev/null; `keepFd` stays open in the child.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int keepFd = -1) {
@@ -83,16 +74,6 @@ std::string readDisplayNumber(int fd) {
   }
   if (number.find('\n') == std::string::npos) return {};
   return number.substr(0, number.find('\n'));
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::istringstream lines(text);
-  std::vector<std::string> rows;
-  for (std::string row; std::getline(lines, row);) {
-    row.erase(row.find_last_not_of(' ') + 1);
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 }  // namespace
@@ -150,7 +131,9 @@ std::string XtermSession::xdotool(const std::string& arguments) {
   return runShell("DISPLAY=" + display_ + " xdotool " + arguments + " 2>/dev/null");
 }
 
-void XtermSession::type(const std::string& text) { xdotool("type --delay 5 --window " + window_ + " " + quote(text)); }
+void XtermSession::type(const std::string& text) {
+  xdotool("type --delay 5 --window " + window_ + " " + shellQuoted(text));
+}
 
 void XtermSession::key(const std::string& keys) { xdotool("key --window " + window_ + " " + keys); }
 
@@ -169,7 +152,7 @@ std::vector<std::string> XtermSession::everything() {
   const auto deadline = Clock::now() + std::chrono::seconds(5);
   while (::access(print.c_str(), F_OK) != 0 && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return linesOf(readFile(print));
+  return linesWithoutTrailingBlanks(readFile(print));
 }
 
 std::vector<std::string> XtermSession::screen() {
