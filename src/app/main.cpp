@@ -1,11 +1,9 @@
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "app/program.h"
 #include "platform/device_failure.h"
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/process_signals.h"
 #include "platform/linux/standard_descriptors.h"
 #include "platform/linux/standard_error.h"
 #include "platform/system_control.h"
@@ -15,31 +13,21 @@ namespace {
 // The usual status for a usage error.
 constexpr int usageErrorStatus = 2;
 
-// Every end of the run comes here once its closing sequence has run, and the
-// process ends here, without unwinding: the terminal is given back, the
-// failing devices are named on standard error, then the status.
-class ProgramEnd final : public tavir::platform::ProcessEnd {
- public:
-  explicit ProgramEnd(tavir::platform::LinuxPlatform& platform) : platform_(platform) {}
-
-  [[noreturn]] void endProcess(const tavir::platform::RunOutcome& outcome) override {
-    platform_.closeForExit();
-    if (outcome.standardOutputError != 0)
-      tavir::platform::writeErrorLine(
-          tavir::platform::DeviceFailure{"standard output", std::strerror(outcome.standardOutputError)}.line());
-    int status = outcome.exitStatus;
-    // A failing printer either ended the run already or, for a spooler job,
-    // failed only at close: either way the run did not end well.
-    if (const auto& failure = platform_.printer().failure()) {
-      tavir::platform::writeErrorLine(failure->line());
-      status = tavir::platform::failedRunStatus;
-    }
-    std::exit(status);
+// Every run ends here, its closing sequence done: the terminal is given
+// back, the failing devices are named on standard error, then the status.
+int endProcess(tavir::platform::LinuxPlatform& platform, const tavir::console::RunOutcome& outcome) {
+  platform.closeForExit();
+  if (outcome.standardOutputError != 0)
+    tavir::platform::writeErrorLine(
+        tavir::platform::DeviceFailure{"standard output", std::strerror(outcome.standardOutputError)}.line());
+  // A failing printer either ended the run already or, for a spooler job,
+  // failed only at close: either way the run did not end well.
+  if (const auto& failure = platform.printer().failure()) {
+    tavir::platform::writeErrorLine(failure->line());
+    return tavir::platform::failedRunStatus;
   }
-
- private:
-  tavir::platform::LinuxPlatform& platform_;
-};
+  return outcome.exitStatus;
+}
 
 }  // namespace
 
@@ -63,10 +51,5 @@ int main(int argc, char**) {
     tavir::platform::writeErrorLine(*refusal);
     return tavir::platform::failedRunStatus;
   }
-  // exit() leaves main's frame alone: the end outlives every run.
-  ProgramEnd end(*platform);
-  tavir::platform::processSignals().setProcessEnd(&end);
-  tavir::app::runProgram(platform->devices());
-  // runProgram does not return on the real system.
-  return EXIT_FAILURE;
+  return endProcess(*platform, tavir::app::runProgram(platform->devices()));
 }

@@ -2,22 +2,19 @@
 
 #include "chart/dialogue.h"
 #include "console/console.h"
-#include "console/termination.h"
-#include "platform/system_control.h"
 
 namespace tavir::app {
 
-int runProgram(platform::Platform& devices) {
+console::RunOutcome runProgram(platform::Platform& devices) {
   console::Console console(devices);
   try {
     console::startProgram(console);
     chart::runDialogue(console);
-    console::endProgram(console);
-  } catch (const platform::RunEnded& end) {
-    // Only a run on in-memory devices comes back here, after its closing
-    // sequence; the real system leaves the process in endRun.
-    return end.outcome.exitStatus;
+  } catch (const console::RunEnded& end) {
+    // An end deep in the run, its closing sequence done.
+    return end.outcome;
   }
+  return console::closeProgram(console);
 }
 
 }  // namespace tavir::app

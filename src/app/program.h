@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/termination.h"
 #include "platform/platform.h"
 
 namespace tavir::app {
@@ -8,9 +9,9 @@ namespace tavir::app {
 inline constexpr const char* printJobTitle = "Satellite Aiming Chart";
 
 // One whole run on the given devices: start-up, the dialogue, the closing
-// sequence. The run ends in the system's endRun: on the real system that
-// ends the process (the program entry's process end); on in-memory devices
-// this returns the exit status.
-int runProgram(platform::Platform& devices);
+// sequence. However the run ends, it comes back here with its outcome, on
+// the real devices as on the page's and in memory; the caller ends the
+// process with it.
+console::RunOutcome runProgram(platform::Platform& devices);
 
 }  // namespace tavir::app

@@ -9,7 +9,7 @@
 int main() {
   // On the heap, as on Linux: the wasm stack is small.
   auto platform = std::make_unique<tavir::platform::WebPlatform>();
-  const int status = tavir::app::runProgram(platform->devices());
+  const int status = tavir::app::runProgram(platform->devices()).exitStatus;
   platform->close();
   tavir_host_run_ended(status);
   return status;

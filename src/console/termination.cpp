@@ -20,7 +20,7 @@ constexpr auto keyPromptPause = std::chrono::milliseconds(150);
 // ending already, and the failure makes its exit status 255.
 void stopRunning(Console& console) { console.termination.running = false; }
 
-[[noreturn]] void closeRun(Console& console) {
+RunOutcome closeRun(Console& console) {
   // The statement in progress is abandoned where it stands.
   endStatement(console);
   console.printer.close();
@@ -40,8 +40,13 @@ void stopRunning(Console& console) { console.termination.running = false; }
   // terminal, in the same write.
   console.flush(Flush::standardOutput);
   console.platform.system.restoreBreak();
-  console.platform.system.endRun({state.exitStatus, console.standardOutputError()});
+  return {state.exitStatus, console.standardOutputError()};
 }
+
+// Unwinding is left to the ends that come deep in the run: at the entry a
+// return does it, and the first throw of a static program sorts the
+// unwinder's tables, a cost the common end need not pay.
+[[noreturn]] void closeRunAndUnwind(Console& console) { throw RunEnded{closeRun(console)}; }
 
 }  // namespace
 
@@ -52,9 +57,14 @@ void startProgram(Console& console) {
   console.termination = TerminationState{0, 0, true};
 }
 
+RunOutcome closeProgram(Console& console) {
+  stopRunning(console);
+  return closeRun(console);
+}
+
 void endProgram(Console& console) {
   stopRunning(console);
-  closeRun(console);
+  closeRunAndUnwind(console);
 }
 
 void reportBreak(Console& console) {
@@ -62,7 +72,7 @@ void reportBreak(Console& console) {
   discardWaitingKeys(console);
   console.termination.reported = breakMarker;
   writeSystemConsole(console, "*Break*");
-  closeRun(console);
+  closeRunAndUnwind(console);
 }
 
 void reportFatalError(Console& console, ErrorNumber error, std::source_location site) {
@@ -76,7 +86,7 @@ void reportFatalError(Console& console, ErrorNumber error, std::source_location 
   report += formatSite(site);
   report += lineEnd;
   writeSystemConsole(console, report);
-  closeRun(console);
+  closeRunAndUnwind(console);
 }
 
 std::string formatSite(const std::source_location& site) {

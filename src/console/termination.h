@@ -9,14 +9,30 @@ namespace tavir::console {
 
 class Console;
 
-// Every end of the run runs the closing sequence, then hands the outcome to
-// the system's endRun, which does not come back.
+// How a run ended: its exit status, and the errno of the standard output
+// failure that ended it or met its last write (0 when there was none).
+struct RunOutcome {
+  int exitStatus = 0;
+  int standardOutputError = 0;
+};
+
+// Every end of the run runs the closing sequence, and the outcome goes back
+// to the program entry, which ends the process with it. Where the dialogue
+// itself comes to its end, the entry gets it as closeProgram's result; from
+// anywhere deeper (a break, a fatal error, input that ends at a key) the run
+// unwinds to the entry with this, which only the entry catches.
+struct RunEnded {
+  RunOutcome outcome;
+};
 
 // Prepares the run: floating-point environment, break signal made inert,
 // whether the standard streams are the console.
 void startProgram(Console& console);
 
-// The program's own end: nothing is shown, exit status 0.
+// The program's own end, where the dialogue has come back to the entry:
+// nothing is shown, exit status 0 unless a last write failed.
+[[nodiscard]] RunOutcome closeProgram(Console& console);
+// The same end deep in the run, which then unwinds to the entry.
 [[noreturn]] void endProgram(Console& console);
 // A break during line entry: "*Break*" at the cursor, exit status 0. The
 // caller has moved the cursor to the end of the reply.

@@ -37,13 +37,18 @@ TEST(BuiltProgram, RedirectedInputEndingInAReplyIsError62) {
 }
 
 TEST(BuiltProgram, AFullStandardOutputEndsTheRunWith255AndIsNamedOnStandardError) {
-  const std::string in = testing::testFile(".in");
-  const std::string err = testing::testFile(".err");
-  std::ofstream(in, std::ios::binary) << "y\rDallas\r9\rd32\r97\rs ";
-  int status = -1;
-  runShell("setsid -w " + binary + " <" + in + " >/dev/full 2>" + err, &status);
-  EXPECT_EQ(status, 255);
-  EXPECT_EQ(readFile(err), "tavir: standard output: No space left on device\n");
+  // The space bar ends the run where the dialogue returns; input that ends at
+  // the closing question ends it deep in the run. Both come to the same end.
+  for (const char* replies : {"y\rDallas\r9\rd32\r97\rs ", "y\rDallas\r9\rd32\r97\rs"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(replies)));
+    const std::string in = testing::testFile(".in");
+    const std::string err = testing::testFile(".err");
+    std::ofstream(in, std::ios::binary) << replies;
+    int status = -1;
+    runShell("setsid -w " + binary + " <" + in + " >/dev/full 2>" + err, &status);
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(readFile(err), "tavir: standard output: No space left on device\n");
+  }
 }
 
 // A closed standard descriptor reads and writes as /dev/null: nothing the

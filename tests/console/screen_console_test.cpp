@@ -242,12 +242,14 @@ TEST(RedirectedOutput, ADeviceFailureEndsTheRunAtTheFlushThatMetIt) {
     f.devices().streams().feedInput("k");
     f.devices().streams().failWritesWith(c.error);
     printText(f.console(), "first line", ItemEnding::endLine);  // only gathered
-    EXPECT_EQ(testing::exitStatusOf([&] { pollKey(f.console()); }), c.status);
+    const std::optional<RunOutcome> outcome = testing::outcomeOf([&] { pollKey(f.console()); });
+    EXPECT_EQ(outcome ? outcome->exitStatus : -1, c.status);
     EXPECT_EQ(f.console().termination.reported, c.status == 255 ? 57 : 0);
     EXPECT_EQ(f.console().standardOutputError(), c.status == 255 ? c.error : 0);
     EXPECT_EQ(f.devices().streams().output(), "");  // nothing written, the report neither
     if (c.status == 255) {
-      EXPECT_EQ(f.devices().system().lastOutcome().standardOutputError, c.error);
+      ASSERT_TRUE(outcome.has_value());
+      EXPECT_EQ(outcome->standardOutputError, c.error);
       // The flush that failed, then the closing one with the report; no more.
       EXPECT_EQ(f.devices().streams().writeCount(), 2);
     }

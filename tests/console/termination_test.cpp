@@ -16,6 +16,7 @@ namespace {
 
 using testing::ConsoleFixture;
 using testing::exitStatusOf;
+using testing::outcomeOf;
 
 // Whether text is prefix, a site "XXXX:XXXX" in upper-case hexadecimal, then suffix.
 bool isReport(const std::string& text, const std::string& prefix, const std::string& suffix = "") {
@@ -111,16 +112,21 @@ TEST(NormalEnd, AFailingLastFlushMakesTheStatus255AndKeepsTheError) {
     int recorded;
   };
   const Case cases[] = {{ENOSPC, 255, ENOSPC}, {EIO, 255, EIO}, {EPIPE, 0, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.error);
-    ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
-    printText(f.console(), "last chart row", ItemEnding::endLine);
-    f.devices().streams().failWritesWith(c.error);
-    EXPECT_EQ(exitStatusOf([&] { endProgram(f.console()); }), c.status);
-    EXPECT_EQ(f.console().termination.reported, 0);  // no report: the run was already ending
-    EXPECT_EQ(f.devices().system().lastOutcome().exitStatus, c.status);
-    EXPECT_EQ(f.devices().system().lastOutcome().standardOutputError, c.recorded);
-    EXPECT_EQ(f.devices().system().restoreCount(), 1);
+  // The end where the dialogue returns, and the same end deep in the run.
+  for (const bool deep : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.error << (deep ? " deep" : " at the entry"));
+      ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
+      printText(f.console(), "last chart row", ItemEnding::endLine);
+      f.devices().streams().failWritesWith(c.error);
+      const std::optional<RunOutcome> outcome =
+          deep ? outcomeOf([&] { endProgram(f.console()); }) : closeProgram(f.console());
+      ASSERT_TRUE(outcome.has_value());
+      EXPECT_EQ(outcome->exitStatus, c.status);
+      EXPECT_EQ(outcome->standardOutputError, c.recorded);
+      EXPECT_EQ(f.console().termination.reported, 0);  // no report: the run was already ending
+      EXPECT_EQ(f.devices().system().restoreCount(), 1);
+    }
   }
 }
 
@@ -128,9 +134,10 @@ TEST(NormalEnd, WhatWasGatheredGoesOutAtTheEnd) {
   ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
   printText(f.console(), "chart row", ItemEnding::endLine);
   EXPECT_EQ(f.devices().streams().output(), "");
-  EXPECT_EQ(exitStatusOf([&] { endProgram(f.console()); }), 0);
+  const RunOutcome outcome = closeProgram(f.console());
   EXPECT_EQ(f.devices().streams().output(), "chart row\r\n");
-  EXPECT_EQ(f.devices().system().lastOutcome().standardOutputError, 0);
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.standardOutputError, 0);
 }
 
 TEST(Start, BreakIsInertForTheRunAndTheStreamsAreRecorded) {

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tavir::console::startProgram(console);
     console.screen.placeCursor(1, startColumn);
     reply = tavir::console::editLine(console);
-  } catch (const tavir::platform::RunEnded& end) {
+  } catch (const tavir::console::RunEnded& end) {
     FUZZ_REQUIRE(end.outcome.exitStatus == 0);  // the break key, or a byte 3
     return 0;
   }

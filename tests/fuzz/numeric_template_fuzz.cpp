@@ -80,7 +80,7 @@ void printThroughStatements(const std::string& text, FuzzedDataProvider& input) 
           break;
       }
     }
-  } catch (const tavir::platform::RunEnded& end) {
+  } catch (const tavir::console::RunEnded& end) {
     const std::uint16_t reported = console.termination.reported;
     FUZZ_REQUIRE(reported == static_cast<std::uint16_t>(ErrorNumber::illegalFunctionCall) ||
                  reported == static_cast<std::uint16_t>(ErrorNumber::typeMismatch));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "console/console.h"
 #include "console/termination.h"
@@ -27,16 +29,23 @@ class ConsoleFixture {
   std::unique_ptr<console::Console> console_;
 };
 
-// Runs a service that is expected to end the run; returns the exit status, or
-// -1 when the run did not end.
+// Runs a service that is expected to end the run; returns how it ended, or
+// nothing when the run did not end.
 template <typename Action>
-int exitStatusOf(Action&& action) {
+std::optional<console::RunOutcome> outcomeOf(Action&& action) {
   try {
     action();
-  } catch (const platform::RunEnded& end) {
-    return end.outcome.exitStatus;
+  } catch (const console::RunEnded& end) {
+    return end.outcome;
   }
-  return -1;
+  return std::nullopt;
+}
+
+// As outcomeOf, the exit status only; -1 when the run did not end.
+template <typename Action>
+int exitStatusOf(Action&& action) {
+  const std::optional<console::RunOutcome> outcome = outcomeOf(std::forward<Action>(action));
+  return outcome ? outcome->exitStatus : -1;
 }
 
 }  // namespace tavir::testing

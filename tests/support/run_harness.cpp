@@ -16,7 +16,7 @@ void RunHarness::typeLine(std::string_view line) {
   keyboard_.press(platform::KeyEvent::character(13));
 }
 
-int RunHarness::run() { return app::runProgram(devices_); }
+int RunHarness::run() { return app::runProgram(devices_).exitStatus; }
 
 std::string RunHarness::row(int number) const {
   std::string text = display_.rowText(number);

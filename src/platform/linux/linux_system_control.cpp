@@ -3,15 +3,9 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/linux/process_signals.h"
-
 namespace tavir::platform {
 
 LinuxSystemControl::~LinuxSystemControl() { restoreBreak(); }
-
-void LinuxSystemControl::leaveRun(const RunOutcome& outcome) {
-  if (ProcessEnd* const end = processSignals().processEnd()) end->endProcess(outcome);
-}
 
 void LinuxSystemControl::makeBreakInert() {
   if (inert_) return;

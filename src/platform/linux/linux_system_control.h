@@ -17,10 +17,6 @@ class LinuxSystemControl final : public SystemControl {
   void restoreBreak() override;
   void pause(std::chrono::milliseconds length) override;
 
- protected:
-  // Goes to the process end that the program entry set, if any.
-  void leaveRun(const RunOutcome& outcome) override;
-
  private:
   bool inert_ = false;
   struct sigaction savedInterrupt_ {};

@@ -3,8 +3,7 @@
 namespace tavir::platform {
 namespace {
 
-static_assert(std::atomic<EndingSignalAction*>::is_always_lock_free && std::atomic<ProcessEnd*>::is_always_lock_free,
-              "a signal handler reads the slots");
+static_assert(std::atomic<EndingSignalAction*>::is_always_lock_free, "a signal handler reads the slots");
 
 // Constant-initialised, so that a handler never meets it half built.
 constinit ProcessSignals theProcessSignals;

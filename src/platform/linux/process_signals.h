@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "platform/system_control.h"
-
 namespace tavir::platform {
 
 // Work that every signal ending the process does for its owner, after the
@@ -17,20 +15,10 @@ class EndingSignalAction {
   ~EndingSignalAction() = default;
 };
 
-// What the process's end does with a finished run: give the devices back,
-// write the device lines on standard error, exit.
-class ProcessEnd {
- public:
-  [[noreturn]] virtual void endProcess(const RunOutcome& outcome) = 0;
-
- protected:
-  ~ProcessEnd() = default;
-};
-
-// The one owner of what the process's signal handlers and its end share:
-// the ending-signal actions and the process end. Process-wide, as signal
+// The one owner of the ending-signal actions. Process-wide, as signal
 // handlers are; every slot is a lock-free atomic, so a handler may read it
-// at any moment.
+// at any moment. An owner clears its slot before it goes, so a handler never
+// meets an action half destroyed.
 class ProcessSignals {
  public:
   // Whose action it is: each owner sets and clears its own. They run in this
@@ -45,14 +33,9 @@ class ProcessSignals {
   // Runs every action that is set. Async-signal-safe.
   void runEndingActions() noexcept;
 
-  // The process end that the real system's endRun goes to; nullptr removes it.
-  void setProcessEnd(ProcessEnd* end) noexcept { processEnd_.store(end); }
-  ProcessEnd* processEnd() const noexcept { return processEnd_.load(); }
-
  private:
   static constexpr int ownerCount = 2;
   std::atomic<EndingSignalAction*> actions_[ownerCount]{};
-  std::atomic<ProcessEnd*> processEnd_{nullptr};
 };
 
 // The process's one ProcessSignals.

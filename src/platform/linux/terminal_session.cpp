@@ -390,16 +390,16 @@ void uninstallHandlers() {
 // signals, whose handler could, once continued, end the process as a hang-up
 // instead of letting it exit with its status. The others stay, together with
 // the alternate stack they run on (static, so it outlives every handler), and
-// a signal that reaches one of them while exit() runs is harmless:
+// a signal that reaches one of them afterwards, while the platform is
+// destroyed or exit() runs, is harmless:
 // - the give-back has run (`live` is false), so the terminal is not touched
 //   again; each handler's give-back is one atomic exchange that finds it done;
 // - the ending-signal action is async-signal-safe and finds its work done:
 //   the run's output has gone out in full, so the gathered standard output
 //   has nothing left to write, and the print job was closed before the run
 //   ended (whatever the action does for the printer must likewise do nothing
-//   for a closed job). Its state lives in objects that exit() never destroys
-//   (the platform is held past exit; the handlers' state is static and
-//   trivially destructible);
+//   for a closed job). Each owner clears its action before it is destroyed,
+//   and the handlers' own state is static and trivially destructible;
 // - a request signal then ends the process by its default action, a fault
 //   goes on to the handler from before the session, as without the handler;
 // - a resize or a continue only raises a flag nobody reads, and writes to no

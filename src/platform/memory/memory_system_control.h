@@ -17,21 +17,11 @@ class MemorySystemControl final : public SystemControl {
   bool breakInert() const { return breakInert_; }
   int restoreCount() const { return restoreCount_; }
   std::chrono::milliseconds pausedFor() const { return pausedFor_; }
-  // How the last run ended.
-  const RunOutcome& lastOutcome() const { return lastOutcome_; }
-
- protected:
-  // A run in memory goes back to the program entry, which returns the status.
-  void leaveRun(const RunOutcome& outcome) override {
-    lastOutcome_ = outcome;
-    throw RunEnded{outcome};
-  }
 
  private:
   bool breakInert_ = false;
   int restoreCount_ = 0;
   std::chrono::milliseconds pausedFor_{0};
-  RunOutcome lastOutcome_;
 };
 
 }  // namespace tavir::platform

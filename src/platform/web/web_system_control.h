@@ -13,9 +13,6 @@ class WebSystemControl final : public SystemControl {
   void restoreBreak() override {}
   // Suspends the run; the page goes on meanwhile.
   void pause(std::chrono::milliseconds length) override;
-
- protected:
-  void leaveRun(const RunOutcome& outcome) override { throw RunEnded{outcome}; }
 };
 
 }  // namespace tavir::platform
