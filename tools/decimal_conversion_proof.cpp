@@ -412,20 +412,10 @@ Counts runBlock(std::uint64_t block, std::uint64_t count, std::uint64_t seed) {
 Counts run(std::uint64_t count, std::uint64_t seed, unsigned threads) {
   const std::uint64_t blocks = (count + blockSize - 1) / blockSize;
   std::atomic<std::uint64_t> next{0};
-  std::vector<Counts> perThread(threads);
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      for (std::uint64_t block = next++; block < blocks; block = next++) {
-        perThread[t].add(runBlock(block, count, seed));
-      }
-      mpfr_free_cache();
-    });
-  }
-  for (std::thread& w : workers) w.join();
-  Counts total;
-  for (const Counts& c : perThread) total.add(c);
-  return total;
+  return countOnThreads<Counts>(threads, [&](unsigned, Counts& counts) {
+    for (std::uint64_t block = next++; block < blocks; block = next++) counts.add(runBlock(block, count, seed));
+    mpfr_free_cache();
+  });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 // Runs the proof the command line asks for: the exhaustive one without
 // arguments (on every hardware thread), a sample with --sample COUNT SEED.
@@ -31,6 +32,19 @@ std::optional<std::pair<Counts, double>> runChosenProof(int argc, char** argv, c
     return std::nullopt;
   }
   return std::pair{counts, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
+
+// Runs work(thread, counts) on `threads` threads, each into Counts of its
+// own, and gives their sum (Counts::add).
+template <class Counts, class Work>
+Counts countOnThreads(unsigned threads, Work work) {
+  std::vector<Counts> perThread(threads);
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) workers.emplace_back([&, t] { work(t, perThread[t]); });
+  for (std::thread& w : workers) w.join();
+  Counts total;
+  for (const Counts& c : perThread) total.add(c);
+  return total;
 }
 
 // The sampled proofs' command line: COUNT_NAME N (--count unless the proof

@@ -41,7 +41,6 @@
 #include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "arithmetic/extended_float.h"
@@ -281,23 +280,15 @@ Counts runAll(unsigned threads) {
     }
   }
   std::atomic<std::size_t> next{0};
-  std::vector<Counts> perThread(threads);
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      Reference r;
-      for (std::size_t i = next++; i < pieces.size(); i = next++) {
-        for (std::uint64_t u = pieces[i].first; u <= pieces[i].last; ++u) {
-          checkPattern(r, perThread[t], pieces[i].set, static_cast<std::uint32_t>(u));
-        }
+  return countOnThreads<Counts>(threads, [&](unsigned, Counts& counts) {
+    Reference r;
+    for (std::size_t i = next++; i < pieces.size(); i = next++) {
+      for (std::uint64_t u = pieces[i].first; u <= pieces[i].last; ++u) {
+        checkPattern(r, counts, pieces[i].set, static_cast<std::uint32_t>(u));
       }
-      mpfr_free_cache();
-    });
-  }
-  for (std::thread& w : workers) w.join();
-  Counts total;
-  for (const Counts& c : perThread) total.add(c);
-  return total;
+    }
+    mpfr_free_cache();
+  });
 }
 
 Counts runSample(std::uint64_t count, std::uint64_t seed, unsigned threads) {
@@ -318,19 +309,11 @@ Counts runSample(std::uint64_t count, std::uint64_t seed, unsigned threads) {
   for (const float edge : {0.125f, 0.75f, 0.7853982f, 4.0f, 64.0f, 0x1p-32f, 0x1p65f, 1.5707964f, 3.1415927f}) {
     for (int k = -256; k <= 256; ++k) work[slot++ % threads].push_back({floats, bitsOf(edge) + k});
   }
-  std::vector<Counts> perThread(threads);
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      Reference r;
-      for (const auto& [set, bits] : work[t]) checkPattern(r, perThread[t], set, bits);
-      mpfr_free_cache();
-    });
-  }
-  for (std::thread& w : workers) w.join();
-  Counts total;
-  for (const Counts& c : perThread) total.add(c);
-  return total;
+  return countOnThreads<Counts>(threads, [&](unsigned t, Counts& counts) {
+    Reference r;
+    for (const auto& [set, bits] : work[t]) checkPattern(r, counts, set, bits);
+    mpfr_free_cache();
+  });
 }
 
 }  // namespace

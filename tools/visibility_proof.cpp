@@ -22,8 +22,6 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "chart/look_angles.h"
 #include "proof_run.h"
@@ -69,21 +67,11 @@ Counts exhaustive(unsigned threads) {
   constexpr std::uint64_t chunk = 1u << 22;
   constexpr std::uint64_t patterns = 1ull << 32;
   std::atomic<std::uint64_t> next{0};
-  std::vector<Counts> perThread(threads);
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      for (std::uint64_t first = next.fetch_add(chunk); first < patterns; first = next.fetch_add(chunk)) {
-        for (std::uint64_t u = first; u < first + chunk; ++u) {
-          check(static_cast<std::uint32_t>(u), perThread[t]);
-        }
-      }
-    });
-  }
-  for (std::thread& w : workers) w.join();
-  Counts total;
-  for (const Counts& c : perThread) total.add(c);
-  return total;
+  return countOnThreads<Counts>(threads, [&](unsigned, Counts& counts) {
+    for (std::uint64_t first = next.fetch_add(chunk); first < patterns; first = next.fetch_add(chunk)) {
+      for (std::uint64_t u = first; u < first + chunk; ++u) check(static_cast<std::uint32_t>(u), counts);
+    }
+  });
 }
 
 Counts sample(std::uint64_t count, std::uint64_t seed) {

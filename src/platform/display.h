@@ -62,6 +62,8 @@ class Display {
   // As blankRows(1, bottom), for a clear whose rows stay in the terminal's
   // history: the sink learns how many of them held something.
   void clearRowsIntoHistory(int bottom, std::uint8_t attribute);
+  // Whether every cell of the row is a blank in the default colours.
+  bool rowBlank(int row) const;
 
   // The terminal now has `height` rows (2 or more; the width stays). The last
   // row keeps its content and is the last row again; the rows above it keep
@@ -90,8 +92,6 @@ class Display {
   std::size_t cellIndex(int row, int column) const {
     return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column - 1);
   }
-
-  bool rowBlank(int row) const;
 
   int width_;
   int height_;

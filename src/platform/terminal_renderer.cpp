@@ -177,15 +177,9 @@ void TerminalRenderer::rowsClearedIntoHistory(int bottom, int usedRows, std::uin
   if (attribute != defaultColours)
     for (int row = 1; row <= bottom; ++row) writeBlankRow(row, attribute);
   for (int row = std::max(1, bottom + 1 - usedRows); row <= height_; ++row) {
-    if (row + usedRows <= height_ && !modelRowBlank(row + usedRows)) writeBlankRow(row, defaultColours);
+    if (row + usedRows <= height_ && !model_->rowBlank(row + usedRows)) writeBlankRow(row, defaultColours);
     if (row > bottom) drawModelRow(row);
   }
-}
-
-bool TerminalRenderer::modelRowBlank(int row) const {
-  for (int column = 1; column <= width_; ++column)
-    if (model_->cell(row, column) != Display::Cell{' ', defaultColours}) return false;
-  return true;
 }
 
 void TerminalRenderer::drawModelRow(int row) {

@@ -106,7 +106,6 @@ class TerminalRenderer final : public DisplaySink {
   // One row of the model, from column 1 to its last cell that is not a
   // blank in the default colours, on a row the terminal has blank.
   void drawModelRow(int row);
-  bool modelRowBlank(int row) const;
   // After a growth: the lines the terminal may have pulled into the window
   // go back to its history.
   void pushGrowthIntoHistory();

@@ -15,49 +15,26 @@
 #include <vector>
 
 #include "support/program_runner.h"
+#include "support/terminal_run.h"
 #include "support/tmux_session.h"
 
 namespace tavir::app {
 namespace {
 
 using testing::readFile;
+using testing::TerminalRun;
 using testing::TmuxSession;
 
-// The program between two snapshots of the terminal settings; its status
-// goes to a file. `firstCommand` runs before, on the same terminal.
-class TerminalRun {
- public:
-  explicit TerminalRun(int height = 25, const std::string& firstCommand = ":")
-      : status_(testing::testFile(".status")),
-        before_(testing::testFile(".before")),
-        after_(testing::testFile(".after")),
-        pid_(testing::testFile(".pid")),
-        session_(firstCommand + "; stty -g >" + before_ + "; sh -c 'echo $$ >" + pid_ + "; exec " + TAVIR_BINARY +
-                     "'; echo $? >" + status_ + "; stty -g >" + after_,
-                 80, height) {}
-
-  TmuxSession& session() { return session_; }
-  std::string status() { return readFile(status_); }
-  std::string pid() { return readFile(pid_); }
-  bool settingsUnchanged() { return !readFile(before_).empty() && readFile(before_) == readFile(after_); }
-
-  // Answers the dialogue up to the output choice for latitude 32, longitude 97.
-  void enterDallas() {
-    ASSERT_TRUE(session_.waitFor("Continue (Y/n)?"));
-    session_.sendKeys({"y", "Enter"});
-    ASSERT_TRUE(session_.waitFor("Location name:"));
-    session_.sendLiteral("Dallas");
-    session_.sendKeys({"Enter", "9", "Enter", "d", "3", "2", "Enter", "9", "7", "Enter"});
-    ASSERT_TRUE(session_.waitFor("Screen and [P]rinter ?"));
-  }
-
- private:
-  std::string status_;
-  std::string before_;
-  std::string after_;
-  std::string pid_;
-  TmuxSession session_;
-};
+// Answers the dialogue up to the output choice for latitude 32, longitude 97.
+void enterDallas(TerminalRun& run) {
+  TmuxSession& session = run.session();
+  ASSERT_TRUE(session.waitFor("Continue (Y/n)?"));
+  session.sendKeys({"y", "Enter"});
+  ASSERT_TRUE(session.waitFor("Location name:"));
+  session.sendLiteral("Dallas");
+  session.sendKeys({"Enter", "9", "Enter", "d", "3", "2", "Enter", "9", "7", "Enter"});
+  ASSERT_TRUE(session.waitFor("Screen and [P]rinter ?"));
+}
 
 TEST(BuiltProgram, InATerminalTheIntroductionStaysAndTheTerminalIsGivenBack) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
@@ -105,7 +82,7 @@ TEST(TerminalRun, AWholeChartScrollsItsHeadingAwayAndSparesTheBottomRow) {
     SCOPED_TRACE("80x" + std::to_string(c.height));
     const auto shift = static_cast<std::size_t>(25 - c.height);
     TerminalRun run(c.height);
-    run.enterDallas();
+    enterDallas(run);
     run.session().sendKeys({"s"});
     ASSERT_TRUE(run.session().waitFor("Press <SPACE BAR>"));
     const std::vector<std::string> rows = run.session().screen();
@@ -183,10 +160,10 @@ TEST(TerminalRun, WhatTheTerminalShowedBeforeTheRunIsKeptInTheScrollback) {
 TEST(TerminalRun, SigtermGivesTheTerminalBack) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   TerminalRun run;
-  run.enterDallas();
-  const std::string pid = run.pid();
-  ASSERT_FALSE(pid.empty());
-  testing::runShell("kill -TERM " + pid);
+  enterDallas(run);
+  const pid_t pid = run.pid();
+  ASSERT_GT(pid, 0);
+  testing::runShell("kill -TERM " + std::to_string(pid));
   ASSERT_TRUE(run.session().waitForExit());
   EXPECT_EQ(run.status(), "143\n");
   EXPECT_TRUE(run.settingsUnchanged());

@@ -7,12 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "support/program_runner.h"
+#include "support/terminal_run.h"
 #include "support/tmux_session.h"
 
 namespace tavir::app {
@@ -20,6 +19,7 @@ namespace {
 
 using testing::readFile;
 using testing::runShell;
+using testing::TerminalRun;
 using testing::testFile;
 using testing::TmuxSession;
 
@@ -57,46 +57,11 @@ TEST(WriteFailureSignals, RaisedByTheProgramsOwnWriteTheyOnlyMakeItFail) {
   std::remove(out.c_str());
 }
 
-// The program in tmux between two snapshots of the terminal settings, after
-// `firstCommand` in the same shell; its pid and status go to files.
-class SignalledRun {
- public:
-  explicit SignalledRun(const std::string& firstCommand = ":")
-      : status_(testFile(".status")),
-        before_(testFile(".before")),
-        after_(testFile(".after")),
-        pid_(testFile(".pid")),
-        session_(firstCommand + "; stty -g >" + before_ + "; sh -c 'echo $$ >" + pid_ + "; exec " + TAVIR_BINARY +
-                 "'; echo $? >" + status_ + "; stty -g >" + after_) {}
-  ~SignalledRun() {
-    for (const std::string* file : {&status_, &before_, &after_, &pid_}) std::remove(file->c_str());
-  }
-  SignalledRun(const SignalledRun&) = delete;
-  SignalledRun& operator=(const SignalledRun&) = delete;
-
-  TmuxSession& session() { return session_; }
-  pid_t pid() { return static_cast<pid_t>(std::stol("0" + readFile(pid_))); }
-  // The status once the shell has written it, or "" after five seconds.
-  std::string status() {
-    for (int i = 0; i < 250 && readFile(after_).empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return readFile(status_);
-  }
-  bool settingsUnchanged() { return !readFile(before_).empty() && readFile(before_) == readFile(after_); }
-
- private:
-  std::string status_;
-  std::string before_;
-  std::string after_;
-  std::string pid_;
-  TmuxSession session_;
-};
-
 TEST(WriteFailureSignals, SentByAnotherProcessTheyEndTheRunAndGiveTheTerminalBack) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   for (const int signal : {SIGPIPE, SIGXFSZ}) {
     SCOPED_TRACE(signal);
-    SignalledRun run;
+    TerminalRun run;
     ASSERT_TRUE(run.session().waitFor("Continue (Y/n)?"));
     ASSERT_GT(run.pid(), 0);
     ASSERT_EQ(::kill(run.pid(), signal), 0);
@@ -109,7 +74,7 @@ TEST(WriteFailureSignals, SentByAnotherProcessTheyEndTheRunAndGiveTheTerminalBac
 
 TEST(WriteFailureSignals, IgnoredWhenTheRunStartedTheyStayIgnored) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  SignalledRun run("trap '' PIPE XFSZ");
+  TerminalRun run(25, "trap '' PIPE XFSZ");
   ASSERT_TRUE(run.session().waitFor("Continue (Y/n)?"));
   ASSERT_GT(run.pid(), 0);
   ASSERT_EQ(::kill(run.pid(), SIGPIPE), 0);
