@@ -64,7 +64,7 @@ BENCH_DIR ?= build-bench
 DEB_DIR ?= build-deb
 DEB_FLAGS := -DCMAKE_BUILD_TYPE=Release -DTAVIR_PACKAGE=ON $(TARGET_FLAGS)
 
-.PHONY: all configure program run check test terminal-test install deb corpus fuzz bench clean
+.PHONY: all configure program run check test terminal-test golden install deb corpus fuzz bench clean
 
 all: program
 
@@ -100,6 +100,15 @@ terminal-test:
 	@scripts/configure . $(BUILD_DIR) "$(TEST_FLAGS) $(CMAKE_FLAGS)"
 	cmake --build $(BUILD_DIR)
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j2 -R '^RealTerminal'
+
+# Rewrites tests/golden/dallas_session.txt from this build's program. Only
+# for a deliberate change of the chart: read `git diff` before committing it.
+golden:
+	@scripts/need-packages "make check" $(CHECK_PACKAGES)
+	@scripts/configure . $(BUILD_DIR) "$(TEST_FLAGS) $(CMAKE_FLAGS)"
+	cmake --build $(BUILD_DIR) --target record_golden_session
+	$(EMULATOR) ./$(BUILD_DIR)/record_golden_session > tests/golden/dallas_session.txt.new
+	mv tests/golden/dallas_session.txt.new tests/golden/dallas_session.txt
 
 # Honours PREFIX and DESTDIR: bin/tavir, stripped, and share/man/man1/tavir.1.
 install: program

@@ -53,6 +53,12 @@ else()
   target_compile_definitions(tavir_test_support PUBLIC TAVIR_TOOL_LAUNCHER="")
 endif()
 
+# The golden Dallas session, written on request only (`make golden`), never
+# by a test.
+add_executable(record_golden_session EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/record_golden_session.cpp)
+target_link_libraries(record_golden_session PRIVATE tavir_test_support)
+set_target_properties(record_golden_session PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
 # Builds them all: cmake --build build --target tavir_tests.
 add_custom_target(tavir_tests ALL)
 foreach(kind IN LISTS TAVIR_TEST_KINDS)

@@ -3,6 +3,7 @@
 #include <source_location>
 #include <string>
 
+#include "chart/chart_columns.h"
 #include "console/console.h"
 #include "console/output_statement.h"
 #include "console/screen_services.h"
@@ -50,21 +51,17 @@ void rule(console::Console& console, Device device, Site site = Site::current())
 }
 
 void columnHeadings(console::Console& console, Device device) {
-  text(console, device, "Satellite", ItemEnding::stayOnLine);
-  column(console, device, 15);
-  text(console, device, "Assigned", ItemEnding::stayOnLine);
-  column(console, device, 30);
-  text(console, device, "Azimuth", ItemEnding::stayOnLine);
-  column(console, device, 45);
-  text(console, device, "Azimuth", ItemEnding::stayOnLine);
-  column(console, device, 60);
-  text(console, device, "Elevation", ItemEnding::endLine);
-  column(console, device, 16);
-  text(console, device, "Orbit", ItemEnding::stayOnLine);
-  column(console, device, 31);
-  text(console, device, "True", ItemEnding::stayOnLine);
-  column(console, device, 45);
-  text(console, device, "Magnetic", ItemEnding::endLine);
+  for (const ChartColumn& each : chartColumns) {
+    column(console, device, each.headingAt);
+    text(console, device, each.heading, ItemEnding::stayOnLine);
+  }
+  text(console, device, "", ItemEnding::endLine);
+  for (const ChartColumn& each : chartColumns) {
+    if (each.subheading.empty()) continue;
+    column(console, device, each.subheadingAt);
+    text(console, device, each.subheading, ItemEnding::stayOnLine);
+  }
+  text(console, device, "", ItemEnding::endLine);
   rule(console, device);
 }
 
@@ -75,18 +72,19 @@ struct RowForm {
 
 void row(console::Console& console, Device device, const RowForm& form, const SatelliteEntry& satellite,
          const LookAngles& angles) {
+  // A row starts at the start of a line, where the name's field is.
   text(console, device, satellite.name, ItemEnding::stayOnLine);
-  column(console, device, 17);
+  column(console, device, orbitColumn.fieldAt);
   number(console, device, "###.#", satellite.orbitPosition, ItemEnding::stayOnLine);
   if (!angles.visible) {
     text(console, device, form.notVisible, ItemEnding::endLine);
     return;
   }
-  column(console, device, 31);
+  column(console, device, trueAzimuthColumn.fieldAt);
   number(console, device, "###.#", angles.trueAzimuth, ItemEnding::stayOnLine);
-  column(console, device, 46);
+  column(console, device, magneticAzimuthColumn.fieldAt);
   number(console, device, "###.#", angles.magneticAzimuth, ItemEnding::stayOnLine);
-  column(console, device, 62);
+  column(console, device, elevationColumn.fieldAt);
   number(console, device, form.elevationTemplate, angles.elevation, ItemEnding::endLine);
 }
 
@@ -96,7 +94,7 @@ void printScreenHeading(console::Console& console, const ObserverLocation& locat
   const Device screen = Device::screen;
   text(console, screen, "              Satellite Aiming Chart for ", ItemEnding::stayOnLine);
   text(console, screen, location.locationName, ItemEnding::endLine);
-  column(console, screen, 15);
+  column(console, screen, headingColumn);
   text(console, screen, "Latitude: ", ItemEnding::stayOnLine);
   number(console, screen, "###.##", location.latitudeDegrees, ItemEnding::stayOnLine);
   text(console, screen, " Longitude: ", ItemEnding::stayOnLine);
@@ -107,10 +105,10 @@ void printScreenHeading(console::Console& console, const ObserverLocation& locat
 
 void printPrinterHeading(console::Console& console, const ObserverLocation& location) {
   const Device printer = Device::printer;
-  column(console, printer, 15);
+  column(console, printer, headingColumn);
   text(console, printer, "Satellite Aiming Chart for ", ItemEnding::stayOnLine);
   text(console, printer, location.locationName, ItemEnding::endLine);
-  column(console, printer, 15);
+  column(console, printer, headingColumn);
   text(console, printer, "Latitude ", ItemEnding::stayOnLine);
   number(console, printer, "###.##", location.latitudeDegrees, ItemEnding::stayOnLine);
   text(console, printer, " Longitude ", ItemEnding::stayOnLine);

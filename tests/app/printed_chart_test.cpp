@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/linux/printer_paths.h"
 #include "support/chart_transcripts.h"
 #include "support/emulated_target.h"
 #include "support/program_runner.h"
@@ -27,8 +29,20 @@ const std::string session = "y\r\nDallas\r\n9\r\nd32\r\n97\rp ";
 bool canMakePrivateDev() { return testing::privateDevUnavailable().empty(); }
 
 bool printerHere() {
-  struct stat node {};
-  return ::stat("/dev/lp0", &node) == 0 || ::stat("/dev/usb/lp0", &node) == 0;
+  return std::any_of(platform::printerDevicePaths.begin(), platform::printerDevicePaths.end(),
+                     [](std::string_view path) {
+                       struct stat node {};
+                       return ::stat(std::string(path).c_str(), &node) == 0;
+                     });
+}
+
+// The report when no device path exists and the spooler has no destination.
+std::string nothingToPrintOn() {
+  std::string report = "tavir: printer: ";
+  // "no A, no B and no default print destination"
+  for (std::string_view path : platform::printerDevicePaths) report += "no " + std::string(path) + ", ";
+  report.replace(report.size() - 2, 2, " and ");
+  return report + "no default print destination\n";
 }
 
 const std::string emptyDev = "mount -t tmpfs tmpfs /dev";
@@ -84,7 +98,7 @@ PrinterRun runPrinted(const std::string& setup, const CommandFolder& commands) {
 
 std::string printedChart() { return testing::dallasPrintedChart() + "\x0c\r\n"; }
 
-const std::string closing = "  Press <SPACE BAR> to END, any other key for another";
+const std::string& closing = testing::closingQuestion();
 const std::string screenHeadingEnd = std::string(70, '-') + "\r\n";
 
 bool endsWith(const std::string& text, const std::string& end) {
@@ -126,10 +140,8 @@ TEST(PrintedChart, APrinterOutOfPaperEndsTheRun) {
   const CommandFolder commands;
   const PrinterRun run = runPrinted(emptyDev + " && mknod /dev/lp0 c 1 7", commands);
   EXPECT_EQ(run.status, 255);
-  const std::string heading =
-      "Satellite     Assigned       Azimuth        Azimuth        Elevation\r\n"
-      "               Orbit          True          Magnetic\r\n" +
-      screenHeadingEnd;
+  const std::vector<std::string> screenHeading = testing::dallasScreenHeading();
+  const std::string heading = testing::crlfLines({screenHeading.begin() + 3, screenHeading.end()});
   const std::size_t at = run.output.find(heading + "\r\nOut of paper in module TAVIR    at address ");
   EXPECT_NE(at, std::string::npos) << run.output;
   EXPECT_TRUE(endsWith(run.output, "\r\n"));
@@ -144,7 +156,7 @@ TEST(PrintedChart, NoPrinterEndsTheRunAfterTheScreenHeading) {
   expectUnavailableAtFirstPrinterLine(run);
   // With no lpstat on PATH, the report names its failed start.
   if (testing::underEmulator) GTEST_SKIP() << "the report: " << testing::emulatedSpawnReason;
-  EXPECT_EQ(run.errors, "tavir: printer: no /dev/lp0, no /dev/usb/lp0 and no default print destination\n");
+  EXPECT_EQ(run.errors, nothingToPrintOn());
 }
 
 TEST(PrintedChart, AFifoWithNoReaderIsUnavailableAtOnce) {
@@ -173,8 +185,7 @@ TEST(PrintedChart, WithNoDeviceTheSpoolerPrintsTheChart) {
       // The job fails only once the run has ended: screen and output end as
       // for a good job, but the status and standard error tell.
       {withDestination, "exit 1", 255, "tavir: printer: lp exited with status 1\n", true},
-      {"echo 'no system default destination'", "exit 0", 255,
-       "tavir: printer: no /dev/lp0, no /dev/usb/lp0 and no default print destination\n", false},
+      {"echo 'no system default destination'", "exit 0", 255, nothingToPrintOn(), false},
   };
   for (const auto& c : cases) {
     const CommandFolder commands;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/chart_transcripts.h"
 #include "support/tmux_session.h"
 #include "support/xterm_session.h"
 
@@ -23,7 +24,7 @@ using testing::XtermSession;
 // The user's history before the run: 30 numbered lines and the command line.
 const std::string before = "seq -f 'numbered line %g' 30; echo '$ tavir'; ";
 const std::string labels = "1       2       3       4       5       6       7       8       9       10";
-const std::string closingQuestion = "  Press <SPACE BAR> to END, any other key for another";
+const std::string& closingQuestion = testing::closingQuestion();
 
 // Each numbered line and then the command line once, in order.
 void expectHistoryKept(const std::vector<std::string>& rows) {
@@ -175,7 +176,7 @@ TEST(RealTerminalTmux, AChartAnsweredAtOnceByAnEnterTypedAheadStaysInTheHistory)
   // Enter cleared it.
   const int question = rowOf(rows, closingQuestion);
   ASSERT_GT(question, 0);
-  EXPECT_EQ(rows[static_cast<std::size_t>(question - 2)].rfind("INTELSAT 4-F8/F4  1.0", 0), 0u);
+  EXPECT_EQ(rows[static_cast<std::size_t>(question - 2)], testing::dallasScreenRows().back());
   expectHistoryKept(rows);
 }
 

@@ -28,18 +28,14 @@ const std::string formChoice = lines({
 
 // "Ouput" is the program's own spelling (chart/dialogue.cpp).
 const std::string outputChoice = crlf + " Ouput to [S]creen    or    Screen and [P]rinter ?";
-const std::string closingQuestion = "  Press <SPACE BAR> to END, any other key for another";
+const std::string& closingQuestion = testing::closingQuestion();
 
+// The Dallas heading with another station's name and place.
 std::string screenHeading(const std::string& name, const std::string& latitude, const std::string& longitude) {
-  const std::string rule(70, '-');
-  return lines({
-      "              Satellite Aiming Chart for " + name,
-      "              Latitude: " + latitude + " Longitude: " + longitude,
-      rule,
-      "Satellite     Assigned       Azimuth        Azimuth        Elevation",
-      "               Orbit          True          Magnetic",
-      rule,
-  });
+  std::vector<std::string> heading = testing::dallasScreenHeading();
+  heading[0] = heading[0].substr(0, heading[0].size() - std::string("Dallas").size()) + name;
+  heading[1] = "              Latitude: " + latitude + " Longitude: " + longitude;
+  return lines(heading);
 }
 
 std::string dallasRows() { return lines(testing::dallasScreenRows()); }

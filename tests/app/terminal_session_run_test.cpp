@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/chart_transcripts.h"
 #include "support/program_runner.h"
 #include "support/terminal_run.h"
 #include "support/tmux_session.h"
@@ -65,32 +66,26 @@ TEST(BuiltProgram, InATerminalTheIntroductionStaysAndTheTerminalIsGivenBack) {
             last.end());
 }
 
-const std::string notVisible = "      ***  Satellite Not Visible at this location     ***";
-
 TEST(TerminalRun, AWholeChartScrollsItsHeadingAwayAndSparesTheBottomRow) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  const struct {
-    int height;
-    const char* top;
-  } cases[] = {
-      // 6 heading lines and 31 rows: the first 14 lines have scrolled away.
-      {25, "INTELSAT V-F7   300.0"},
-      // One row less, one line more.
-      {24, "INTELSAT V-F5   298.0"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE("80x" + std::to_string(c.height));
-    const auto shift = static_cast<std::size_t>(25 - c.height);
-    TerminalRun run(c.height);
+  const std::vector<std::string> chart = testing::dallasScreenRows();
+  // At 25 rows, the text view's first 23 rows hold the chart's last rows;
+  // at 24, one row less.
+  for (const int height : {25, 24}) {
+    SCOPED_TRACE("80x" + std::to_string(height));
+    const auto shift = static_cast<std::size_t>(25 - height);
+    TerminalRun run(height);
     enterDallas(run);
     run.session().sendKeys({"s"});
-    ASSERT_TRUE(run.session().waitFor("Press <SPACE BAR>"));
+    ASSERT_TRUE(run.session().waitFor(testing::closingQuestion()));
     const std::vector<std::string> rows = run.session().screen();
-    ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.height));
-    EXPECT_EQ(rows[0], c.top + notVisible);
-    EXPECT_EQ(rows[14 - shift], "INTELSAT V-F2    34.5         105.4           96.4            14.6");
-    EXPECT_EQ(rows[22 - shift], "INTELSAT 4-F8/F4  1.0" + notVisible);
-    EXPECT_EQ(rows[23 - shift], "  Press <SPACE BAR> to END, any other key for another");
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(height));
+    const std::size_t shown = 23 - shift;
+    ASSERT_GE(chart.size(), shown);
+    for (std::size_t row = 0; row < shown; ++row) {
+      EXPECT_EQ(rows[row], chart[chart.size() - shown + row]) << row + 1;
+    }
+    EXPECT_EQ(rows[23 - shift], testing::closingQuestion());
     EXPECT_EQ(rows[24 - shift], "");
     EXPECT_EQ(run.session().cursor(), std::make_pair(53, 23 - static_cast<int>(shift)));
     run.session().sendKeys({"Space"});
@@ -274,8 +269,7 @@ TEST(TerminalRun, AFullyRedirectedRunInTheBackgroundFinishesAndLeavesTheScreenAl
   EXPECT_EQ(rows[rows.size() - 2], "status 0");
   EXPECT_EQ(rows.back(), "$");
   for (const std::string& row : rows) EXPECT_EQ(row.find("Continue"), std::string::npos) << row;
-  EXPECT_NE(readFile(chart).find("INTELSAT V-F2    34.5         105.4           96.4            14.6"),
-            std::string::npos);
+  EXPECT_NE(readFile(chart).find(testing::crlfLines(testing::dallasScreenRows())), std::string::npos);
 }
 
 // Polls the process's state until it is `state`; false on timeout.

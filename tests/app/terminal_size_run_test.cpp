@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/chart_transcripts.h"
 #include "support/program_runner.h"
 #include "support/pseudo_terminal.h"
 
@@ -165,8 +166,8 @@ TEST(TerminalSizeRun, TooSmallIsRefusedUntouchedAndTallerIsATallerTextMode) {
 
     const std::string dallas = "Dallas\r9\rd32\r97\rs";
     ASSERT_EQ(::write(run.pty().master(), dallas.data(), dallas.size()), static_cast<ssize_t>(dallas.size()));
-    const std::string chart = run.readUntil("Press <SPACE BAR>");
-    ASSERT_NE(chart.find("Press <SPACE BAR>"), std::string::npos);
+    const std::string chart = run.readUntil(testing::closingQuestion());
+    ASSERT_NE(chart.find(testing::closingQuestion()), std::string::npos);
     // Scrolling stays inside the text view; the history push came once only.
     EXPECT_EQ(scrollRegions(chart), std::vector<std::string>(c.chartScrolls, "1;" + lastTextRow));
     // The chart's clear keeps the entry's rows in the history: they go up

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "chart/angle_constants.h"
+#include "support/chart_transcripts.h"
 #include "support/console_fixture.h"
+#include "support/golden_session.h"
 
 namespace tavir::chart {
 namespace {
@@ -35,14 +37,28 @@ void printRow(console::Console& console, const ObserverLocation& at, SatelliteEn
 TEST(ChartLayout, ScreenHeading) {
   ConsoleFixture f;
   printScreenHeading(f.console(), station("Dallas", 32, 97, 9));
-  EXPECT_EQ(f.row(1), "              Satellite Aiming Chart for Dallas");
+  const std::vector<std::string> heading = testing::dallasScreenHeading();
+  for (int row = 1; row <= 6; ++row) EXPECT_EQ(f.row(row), heading[static_cast<std::size_t>(row - 1)]) << row;
   EXPECT_EQ(f.row(2), "              Latitude:  32.00 Longitude:  97.00");
   EXPECT_EQ(f.row(3), std::string(70, '-'));
-  EXPECT_EQ(f.row(4), "Satellite     Assigned       Azimuth        Azimuth        Elevation");
-  EXPECT_EQ(f.row(5), "               Orbit          True          Magnetic");
-  EXPECT_EQ(f.row(6), std::string(70, '-'));
   EXPECT_EQ(f.row(4).find("Assigned"), 14u);
   EXPECT_EQ(f.row(4).find("Elevation"), 59u);
+  EXPECT_EQ(f.cursorRow(), 7);
+}
+
+// Every row of the table for Dallas, as the golden session has them.
+TEST(ChartLayout, ScreenRowsOfTheWholeTable) {
+  const ObserverLocation dallas = station("Dallas", 32, 97, 9);
+  const std::vector<std::string> expected = testing::dallasScreenRows();
+  SatelliteTable table;
+  table.rewind();
+  for (const std::string& row : expected) {
+    ConsoleFixture f;
+    printRow(f.console(), dallas, table.next(), false);
+    EXPECT_EQ(f.row(1), row);
+    EXPECT_EQ(f.cursorRow(), 2);
+  }
+  EXPECT_TRUE(isEndMarker(table.next()));
 }
 
 TEST(ChartLayout, ScreenRows) {
@@ -55,21 +71,20 @@ TEST(ChartLayout, ScreenRows) {
     SatelliteEntry satellite;
     std::string row;
   };
+  // A name of 16 characters ends in column 16: the position's field follows.
   const Case cases[] = {
-      {dallas, {34.5f, "INTELSAT V-F2"}, "INTELSAT V-F2    34.5         105.4           96.4            14.6"},
-      {dallas,
-       {187, "INTELSAT 4A-F6"},
-       "INTELSAT 4A-F6  187.0      ***  Satellite Not Visible at this location     ***"},
-      {dallas, {27.4f, "INTELSAT V-F2/F3"}, "INTELSAT V-F2/F3 27.4"},
+      {dallas, {34.5f, "SAT A"}, "SAT A            34.5         105.4           96.4            14.6"},
+      {dallas, {187, "SAT B"}, "SAT B           187.0      ***  Satellite Not Visible at this location     ***"},
+      {dallas, {27.4f, "SIXTEEN CHARS 16"}, "SIXTEEN CHARS 16 27.4"},
       // East of the station by 10 degrees: the azimuth stays east of south.
-      {london, {350, "ECS1"}, "ECS1            350.0         167.1          162.1            30.3"},
-      {london, {1.0f, "INTELSAT 4-F8/F4"}, "INTELSAT 4-F8/F4  1.0         180.8          175.8            31.0"},
+      {london, {350, "SAT C"}, "SAT C           350.0         167.1          162.1            30.3"},
+      {london, {1.0f, "SIXTEEN CHARS 16"}, "SIXTEEN CHARS 16  1.0         180.8          175.8            31.0"},
       {farSide,
-       {1.0f, "INTELSAT 4-F8/F4"},
-       "INTELSAT 4-F8/F4  1.0      ***  Satellite Not Visible at this location     ***"},
+       {1.0f, "SIXTEEN CHARS 16"},
+       "SIXTEEN CHARS 16  1.0      ***  Satellite Not Visible at this location     ***"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.satellite.name);
+    SCOPED_TRACE(c.row);
     ConsoleFixture f;
     printRow(f.console(), c.at, c.satellite, false);
     EXPECT_EQ(f.row(1).substr(0, c.row.size()), c.row);
@@ -81,10 +96,10 @@ TEST(ChartLayout, MagneticAzimuthsBelowZeroAndOutOfTheField) {
   ConsoleFixture f;
   // Due south at 45 north; a deviation of 185 puts the magnetic azimuth at -5.
   const ObserverLocation at = station("X", 45, 275, 185);
-  printRow(f.console(), at, {275, "RADUGA 10"}, false);
+  printRow(f.console(), at, {275, "SAT"}, false);
   EXPECT_EQ(f.row(1).substr(30, 20), "180.0           -5.0");
   const ObserverLocation further = station("X", 45, 275, 280.5f);
-  printRow(f.console(), further, {275, "RADUGA 10"}, false);
+  printRow(f.console(), further, {275, "SAT"}, false);
   EXPECT_EQ(f.row(2).substr(45, 7), "%-100.5");
 }
 
@@ -107,7 +122,7 @@ TEST(ChartLayout, PrinterHeadingWithLongNames) {
   printPrinterHeading(f.console(), station(std::string(39, 'n'), 32, 97, 9));
   const std::string& bytes = f.devices().printer().bytes();
   EXPECT_EQ(bytes.substr(0, title.size() + 39 + 4), title + std::string(39, 'n') + "\r\n\r\n");
-  EXPECT_EQ(bytes.substr(title.size() + 43, 48), std::string(14, ' ') + "Latitude  32.00 Longitude  97.00\r\n");
+  EXPECT_EQ(bytes.substr(title.size() + 43, 48), testing::dallasPrinterHeading()[1] + "\r\n");
 
   ConsoleFixture g;
   printPrinterHeading(g.console(), station(std::string(40, 'n'), 32, 97, 9));
@@ -119,21 +134,24 @@ TEST(ChartLayout, PrinterHeadingAndRows) {
   ConsoleFixture f;
   const ObserverLocation dallas = station("Dallas", 32, 97, 9);
   printPrinterHeading(f.console(), dallas);
-  printRow(f.console(), dallas, {34.5f, "INTELSAT V-F2"}, true);
-  printRow(f.console(), dallas, {187, "INTELSAT 4A-F6"}, true);
-  const std::string rule = std::string(70, '-') + "\r\n";
-  EXPECT_EQ(f.devices().printer().bytes(),
-            "              Satellite Aiming Chart for Dallas\r\n"
-            "              Latitude  32.00 Longitude  97.00\r\n" +
-                rule +
-                "Satellite     Assigned       Azimuth        Azimuth        Elevation\r\n"
-                "               Orbit          True          Magnetic\r\n" +
-                rule +
-                "INTELSAT V-F2    34.5         105.4           96.4           14.6\r\n"
-                "INTELSAT 4A-F6  187.0    *** Satellite Not Visible at this Location ***\r\n");
+  SatelliteTable table;
+  table.rewind();
+  for (SatelliteEntry row = table.next(); !isEndMarker(row); row = table.next())
+    printRow(f.console(), dallas, row, true);
+  EXPECT_EQ(f.devices().printer().bytes(), testing::dallasPrintedChart());
   // One write per byte, and nothing on the screen.
   EXPECT_EQ(static_cast<std::size_t>(f.devices().printer().writeCalls()), f.devices().printer().bytes().size());
   EXPECT_EQ(f.row(1), "");
+}
+
+TEST(ChartLayout, PrinterRowsOfBothKinds) {
+  ConsoleFixture f;
+  const ObserverLocation dallas = station("Dallas", 32, 97, 9);
+  printRow(f.console(), dallas, {34.5f, "SAT A"}, true);
+  printRow(f.console(), dallas, {187, "SAT B"}, true);
+  EXPECT_EQ(f.devices().printer().bytes(),
+            "SAT A            34.5         105.4           96.4           14.6\r\n"
+            "SAT B           187.0    *** Satellite Not Visible at this Location ***\r\n");
 }
 
 TEST(ChartRun, AScreenOnlyChartNeverOpensThePrinter) {
@@ -142,9 +160,13 @@ TEST(ChartRun, AScreenOnlyChartNeverOpensThePrinter) {
   state.location = station("Dallas", 32, 97, 9);
   produceChart(f.console(), state);
   EXPECT_EQ(f.devices().printer().openCount(), 0);
-  // 6 heading lines and 31 rows scroll the heading away; the last row stands on row 23.
-  EXPECT_EQ(f.row(23).substr(0, 16), "INTELSAT 4-F8/F4");
-  EXPECT_EQ(f.row(1).substr(0, 14), "INTELSAT V-F7 ");
+  // The heading and the rows scroll the heading away; the last row stands on
+  // row 23, the cursor below it, where the golden session has its question.
+  const std::vector<std::string>& golden = testing::dallasSession().screen;
+  ASSERT_GE(golden.size(), 23u);
+  for (int row = 1; row <= 23; ++row) {
+    EXPECT_EQ(f.devices().displayConst().rowText(row), golden[static_cast<std::size_t>(row - 1)]) << row;
+  }
   EXPECT_EQ(f.cursorRow(), 24);
 }
 
@@ -156,10 +178,8 @@ TEST(ChartRun, ThePrinterGetsTheSameRowsAndThePageEject) {
   produceChart(f.console(), state);
   ejectPrinterPage(f.console());
   const std::string& bytes = f.devices().printer().bytes();
-  std::size_t lines = 0;
-  for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++lines;
-  EXPECT_EQ(lines, 6u + 31u + 1u);
-  EXPECT_EQ(bytes.substr(bytes.size() - 3), "\x0c\r\n");
+  EXPECT_EQ(bytes, testing::dallasPrintedChart() + "\x0c\r\n");
+  EXPECT_EQ(bytes, testing::dallasSession().printer);
   EXPECT_EQ(f.console().printer.currentColumn(), 1);
 }
 

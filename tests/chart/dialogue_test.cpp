@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/chart_transcripts.h"
+#include "support/golden_session.h"
 #include "support/run_harness.h"
 
 namespace tavir::chart {
@@ -143,10 +144,14 @@ TEST(Dialogue, TheChartEndsAtTheFootOfTheTextView) {
   run.keys().type("s");
   run.keys().pause();
   EXPECT_THROW(run.run(), platform::KeyScriptExhausted);
-  EXPECT_EQ(run.row(22).substr(0, 16), "SYMPHONIE 2     ");
-  EXPECT_EQ(run.row(23).substr(0, 16), "INTELSAT 4-F8/F4");
-  EXPECT_EQ(run.row(24), "  Press <SPACE BAR> to END, any other key for another");
-  EXPECT_EQ(run.row(25), "");
+  // Cell for cell the screen of the golden session, which printed its chart
+  // as well: the printer changes nothing on the screen.
+  const std::vector<std::string>& golden = testing::dallasSession().screen;
+  ASSERT_EQ(golden.size(), 25u);
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(run.displayConst().rowText(row), golden[static_cast<std::size_t>(row - 1)]) << row;
+  }
+  EXPECT_EQ(run.row(24), testing::closingQuestion());
   EXPECT_EQ(run.display().cursorColumn(), 54);
 }
 

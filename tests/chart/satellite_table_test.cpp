@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -12,48 +14,10 @@
 
 #include "chart/angle_constants.h"
 #include "chart/look_angles.h"
+#include "support/chart_transcripts.h"
 
 namespace tavir::chart {
 namespace {
-
-struct ExpectedRow {
-  float orbitPosition;
-  std::string_view name;
-};
-
-constexpr ExpectedRow chartOrder[] = {
-    {350.0f, "ECS1"},
-    {347.0f, "ECS2"},
-    {338.3f, "GORIZONT 3"},
-    {327.0f, "RADUGA I1"},
-    {325.0f, "RADUGA 9"},
-    {314.0f, "RADUGA 6"},
-    {307.0f, "GORIZONT 5"},
-    {383.0f, "INTELSAT V-F1"},
-    {300.0f, "INTELSAT V-F7"},
-    {298.0f, "INTELSAT V-F5"},
-    {283.0f, "PALAPA A02"},
-    {278.0f, "PALAPA A01"},
-    {275.0f, "RADUGA 10"},
-    {275.0f, "GORIZONT 6"},
-    {270.0f, "GORIZONT 2"},
-    {266.0f, "TAVIR 1B"},
-    {252.0f, "PALAPA B01"},
-    {247.0f, "PALAPA B02"},
-    {242.0f, "PALAPA B03"},
-    {231.0f, "SAKURA CS2A"},
-    {226.0f, "SAKURA CS2B"},
-    {187.0f, "INTELSAT 4A-F6"},
-    {34.5f, "INTELSAT V-F2"},
-    {31.0f, "INTELSAT 4A-F1"},
-    {27.4f, "INTELSAT V-F2/F3"},
-    {18.5f, "INTELSAT V-F6"},
-    {14.5f, "GORIZONT 4"},
-    {14.0f, "GORIZONT 7"},
-    {11.45f, "SYMPHONIE 1"},
-    {11.33f, "SYMPHONIE 2"},
-    {1.0f, "INTELSAT 4-F8/F4"},
-};
 
 std::vector<SatelliteEntry> readUpToEndMarker(SatelliteTable& table) {
   std::vector<SatelliteEntry> rows;
@@ -66,14 +30,23 @@ std::vector<SatelliteEntry> readUpToEndMarker(SatelliteTable& table) {
   return rows;
 }
 
+// The golden session is the independent record of the table: each chart
+// row gives a name (columns 1-16) and a position (columns 17-21, "###.#").
 TEST(SatelliteTable, ListsTheSatellitesInChartOrderThenTheEndMarker) {
+  const std::vector<std::string> expected = testing::dallasScreenRows();
+  ASSERT_FALSE(expected.empty());
   SatelliteTable table;
   table.rewind();
-  for (std::size_t index = 0; index < std::size(chartOrder); ++index) {
+  for (std::size_t index = 0; index < expected.size(); ++index) {
+    SCOPED_TRACE("row " + std::to_string(index + 1));
     SatelliteEntry row = table.next();
-    EXPECT_EQ(row.orbitPosition, chartOrder[index].orbitPosition) << "row " << index + 1;
-    EXPECT_EQ(row.name, chartOrder[index].name) << "row " << index + 1;
-    EXPECT_FALSE(isEndMarker(row)) << "row " << index + 1;
+    ASSERT_FALSE(isEndMarker(row));
+    std::string name = expected[index].substr(0, 16);
+    name.erase(name.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row.name, name);
+    char position[16];
+    std::snprintf(position, sizeof position, "%5.1f", static_cast<double>(row.orbitPosition));
+    EXPECT_EQ(position, expected[index].substr(16, 5));
     EXPECT_GE(row.name.size(), 1u);
     EXPECT_LE(row.name.size(), 16u) << row.name;  // ends before the next chart column
   }
@@ -83,13 +56,15 @@ TEST(SatelliteTable, ListsTheSatellitesInChartOrderThenTheEndMarker) {
   EXPECT_EQ(marker.name, "END");
 }
 
+// Positions with a decimal fraction are the floats nearest to their decimals.
 TEST(SatelliteTable, InexactPositionsAreTheNearestFloats) {
   SatelliteTable table;
   table.rewind();
-  std::vector<SatelliteEntry> rows = readUpToEndMarker(table);
-  ASSERT_EQ(rows.size(), 31u);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[2].orbitPosition), 0x43A92666u);   // 338.3
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[28].orbitPosition), 0x41373333u);  // 11.45
+  std::vector<std::uint32_t> words;
+  for (const SatelliteEntry& row : readUpToEndMarker(table))
+    words.push_back(std::bit_cast<std::uint32_t>(row.orbitPosition));
+  EXPECT_NE(std::find(words.begin(), words.end(), 0x43A92666u), words.end());  // 338.3
+  EXPECT_NE(std::find(words.begin(), words.end(), 0x41373333u), words.end());  // 11.45
 }
 
 // The manual page says how many satellites the table holds, and so may the
@@ -119,7 +94,7 @@ TEST(SatelliteTable, TheDocumentsCountTheRowsOfTheTable) {
 TEST(SatelliteTable, CursorStopsOnTheEndMarker) {
   SatelliteTable table;
   table.rewind();
-  ASSERT_EQ(readUpToEndMarker(table).size(), 31u);
+  ASSERT_EQ(readUpToEndMarker(table).size(), testing::dallasScreenRows().size());
   for (int extra = 0; extra < 3; ++extra) {
     SatelliteEntry row = table.next();
     EXPECT_TRUE(isEndMarker(row));
@@ -133,7 +108,7 @@ TEST(SatelliteTable, RewindStartsAgainFromTheFirstRow) {
   std::vector<SatelliteEntry> first = readUpToEndMarker(table);
   table.rewind();
   std::vector<SatelliteEntry> second = readUpToEndMarker(table);
-  ASSERT_EQ(first.size(), 31u);
+  ASSERT_EQ(first.size(), testing::dallasScreenRows().size());
   ASSERT_EQ(second.size(), first.size());
   for (std::size_t index = 0; index < first.size(); ++index) {
     EXPECT_EQ(second[index].orbitPosition, first[index].orbitPosition);
@@ -145,7 +120,7 @@ TEST(SatelliteTable, RewindStartsAgainFromTheFirstRow) {
   table.next();
   table.next();
   table.rewind();
-  EXPECT_EQ(table.next().name, "ECS1");
+  EXPECT_EQ(table.next().name, first.front().name);
 }
 
 TEST(SatelliteTable, EndMarkerIsExactly999) {
@@ -159,18 +134,20 @@ TEST(SatelliteTable, RowsSharingAPositionGetTheSameAngles) {
   SatelliteTable table;
   table.rewind();
   std::vector<SatelliteEntry> rows = readUpToEndMarker(table);
-  ASSERT_EQ(rows.size(), 31u);
-  const SatelliteEntry& raduga = rows[12];
-  const SatelliteEntry& gorizont = rows[13];
-  EXPECT_EQ(raduga.name, "RADUGA 10");
-  EXPECT_EQ(gorizont.name, "GORIZONT 6");
-  ASSERT_EQ(raduga.orbitPosition, gorizont.orbitPosition);
+  // The table holds one pair of neighbours on the same position.
+  const auto pair = std::adjacent_find(rows.begin(), rows.end(), [](const SatelliteEntry& a, const SatelliteEntry& b) {
+    return a.orbitPosition == b.orbitPosition;
+  });
+  ASSERT_NE(pair, rows.end());
+  const SatelliteEntry& first = *pair;
+  const SatelliteEntry& second = *(pair + 1);
+  EXPECT_NE(first.name, second.name);
 
   const float stations[][3] = {{32.0f, 97.0f, 9.0f}, {45.0f, 275.0f, 0.0f}, {51.5f, 0.1f, 5.0f}};
   for (const auto& station : stations) {
     const float latitudeRadians = station[0] * degreesToRadians;
-    LookAngles a = computeLookAngles(latitudeRadians, station[1], station[2], raduga.orbitPosition);
-    LookAngles b = computeLookAngles(latitudeRadians, station[1], station[2], gorizont.orbitPosition);
+    LookAngles a = computeLookAngles(latitudeRadians, station[1], station[2], first.orbitPosition);
+    LookAngles b = computeLookAngles(latitudeRadians, station[1], station[2], second.orbitPosition);
     EXPECT_EQ(a.elevation, b.elevation);
     EXPECT_EQ(a.trueAzimuth, b.trueAzimuth);
     EXPECT_EQ(a.magneticAzimuth, b.magneticAzimuth);

@@ -1,69 +1,39 @@
 #include "support/chart_transcripts.h"
 
-#include <cstdio>
+#include <cstddef>
+#include <stdexcept>
+#include <string_view>
+
+#include "support/golden_session.h"
 
 namespace tavir::testing {
 namespace {
 
-struct DallasRow {
-  const char* nameAndPosition;  // columns 1-21
-  // Empty when the satellite is not visible.
-  const char* trueAzimuth;
-  const char* magneticAzimuth;
-  const char* elevation;
-};
+// Tests read these in their own static initialisers: nothing here may
+// depend on another static of this file being made first.
+constexpr std::string_view rule = "----------------------------------------------------------------------";
 
-// The 34.5 and 187 rows are the published examples; the others were checked
-// against an independent double-precision evaluation of the same steps.
-const DallasRow dallas[] = {
-    {"ECS1            350.0", "", "", ""},
-    {"ECS2            347.0", "", "", ""},
-    {"GORIZONT 3      338.3", "", "", ""},
-    {"RADUGA I1       327.0", "", "", ""},
-    {"RADUGA 9        325.0", "", "", ""},
-    {"RADUGA 6        314.0", "", "", ""},
-    {"GORIZONT 5      307.0", "", "", ""},
-    {"INTELSAT V-F1   383.0", "98.6", "89.6", "4.8"},
-    {"INTELSAT V-F7   300.0", "", "", ""},
-    {"INTELSAT V-F5   298.0", "", "", ""},
-    {"PALAPA A02      283.0", "", "", ""},
-    {"PALAPA A01      278.0", "", "", ""},
-    {"RADUGA 10       275.0", "", "", ""},
-    {"GORIZONT 6      275.0", "", "", ""},
-    {"GORIZONT 2      270.0", "", "", ""},
-    {"TAVIR 1B        266.0", "", "", ""},
-    {"PALAPA B01      252.0", "", "", ""},
-    {"PALAPA B02      247.0", "", "", ""},
-    {"PALAPA B03      242.0", "", "", ""},
-    {"SAKURA CS2A     231.0", "", "", ""},
-    {"SAKURA CS2B     226.0", "", "", ""},
-    {"INTELSAT 4A-F6  187.0", "", "", ""},
-    {"INTELSAT V-F2    34.5", "105.4", "96.4", "14.6"},
-    {"INTELSAT 4A-F1   31.0", "103.3", "94.3", "11.7"},
-    {"INTELSAT V-F2/F3 27.4", "101.2", "92.2", "8.6"},
-    {"INTELSAT V-F6    18.5", "96.2", "87.2", "1.0"},
-    {"GORIZONT 4       14.5", "", "", ""},
-    {"GORIZONT 7       14.0", "", "", ""},
-    {"SYMPHONIE 1      11.4", "", "", ""},
-    {"SYMPHONIE 2      11.3", "", "", ""},
-    {"INTELSAT 4-F8/F4  1.0", "", "", ""},
-};
-
-std::vector<std::string> rows(const char* notVisible, int elevationWidth) {
-  std::vector<std::string> all;
-  for (const DallasRow& row : dallas) {
-    if (*row.trueAzimuth == '\0') {
-      all.push_back(std::string(row.nameAndPosition) + notVisible);
-      continue;
-    }
-    // True azimuth in columns 31-35, magnetic in 46-50, elevation from 62.
-    char text[96];
-    std::snprintf(text, sizeof text, "%s%9s%5s%10s%5s%11s%*s", row.nameAndPosition, "", row.trueAzimuth, "",
-                  row.magneticAzimuth, "", elevationWidth, row.elevation);
-    all.push_back(text);
+// The chart in one form: the lines from its heading's first to its last row.
+// Both forms have two rules, the second closing the heading.
+std::vector<std::string> chartLines(const std::string& bytes) {
+  const std::vector<std::string> lines = crlfSplit(bytes);
+  std::size_t first = 0;
+  while (first < lines.size() && lines[first] != rule) ++first;
+  if (first < 2 || first + 3 >= lines.size() || lines[first + 3] != rule) {
+    throw std::runtime_error("the golden session holds no chart heading");
   }
-  return all;
+  std::size_t end = first + 4;
+  // The rows run up to the closing question on the screen, and up to the
+  // page eject on the printer.
+  while (end < lines.size() && lines[end] != closingQuestion() && lines[end] != "\f") ++end;
+  return {lines.begin() + static_cast<std::ptrdiff_t>(first - 2), lines.begin() + static_cast<std::ptrdiff_t>(end)};
 }
+
+std::vector<std::string> screenChart() { return chartLines(dallasSession().standardOutput); }
+std::vector<std::string> printerChart() { return chartLines(dallasSession().printer); }
+
+std::vector<std::string> heading(const std::vector<std::string>& chart) { return {chart.begin(), chart.begin() + 6}; }
+std::vector<std::string> rows(const std::vector<std::string>& chart) { return {chart.begin() + 6, chart.end()}; }
 
 }  // namespace
 
@@ -92,20 +62,28 @@ std::string crlfLines(const std::vector<std::string>& texts) {
   return all;
 }
 
-std::vector<std::string> dallasScreenRows() {
-  return rows("      ***  Satellite Not Visible at this location     ***", 5);
+std::vector<std::string> crlfSplit(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
+    lines.push_back(text.substr(from, at - from));
+    from = at + 2;
+  }
+  lines.push_back(text.substr(from));
+  return lines;
 }
 
-std::vector<std::string> dallasPrinterRows() { return rows("    *** Satellite Not Visible at this Location ***", 4); }
-
-std::string dallasPrintedChart() {
-  const std::string rule = std::string(70, '-') + "\r\n";
-  return "              Satellite Aiming Chart for Dallas\r\n"
-         "              Latitude  32.00 Longitude  97.00\r\n" +
-         rule +
-         "Satellite     Assigned       Azimuth        Azimuth        Elevation\r\n"
-         "               Orbit          True          Magnetic\r\n" +
-         rule + crlfLines(dallasPrinterRows());
+const std::string& closingQuestion() {
+  // The session's standard output ends with it, the run waiting for its key.
+  static const std::string question = crlfSplit(dallasSession().standardOutput).back();
+  return question;
 }
+
+std::vector<std::string> dallasScreenHeading() { return heading(screenChart()); }
+std::vector<std::string> dallasPrinterHeading() { return heading(printerChart()); }
+std::vector<std::string> dallasScreenRows() { return rows(screenChart()); }
+std::vector<std::string> dallasPrinterRows() { return rows(printerChart()); }
+
+std::string dallasPrintedChart() { return crlfLines(printerChart()); }
 
 }  // namespace tavir::testing

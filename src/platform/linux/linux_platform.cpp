@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/linux/printer_paths.h"
 #include "platform/linux/terminal_size.h"
 
 namespace tavir::platform {
@@ -36,7 +37,8 @@ int openDisplay(bool& owned) {
 }  // namespace
 
 LinuxPlatform::LinuxPlatform(std::string printJobTitle)
-    : printer_({"/dev/lp0", "/dev/usb/lp0"}, LinuxPrinter::SpoolerFallback{std::move(printJobTitle)}) {
+    : printer_({printerDevicePaths.begin(), printerDevicePaths.end()},
+               LinuxPrinter::SpoolerFallback{std::move(printJobTitle)}) {
   // The streams have asked already whether each is a terminal.
   const bool keyboardIsTerminal = streams_.inputIsConsole();
   // With both standard streams redirected the terminal is never opened,

@@ -29,7 +29,7 @@ namespace tavir::platform {
 // display from the model; a terminal that has become too small shows a
 // notice instead, and the keys typed meanwhile wait until it fits again.
 //
-// The printer is the first of /dev/lp0 and /dev/usb/lp0 that exists, else
+// The printer is the first of printerDevicePaths that exists, else
 // the print spooler, whose jobs carry `printJobTitle`.
 class LinuxPlatform {
  public:

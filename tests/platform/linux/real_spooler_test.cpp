@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/linux/printer_paths.h"
 #include "support/chart_transcripts.h"
 #include "support/cups_scheduler.h"
 #include "support/program_runner.h"
@@ -29,12 +31,15 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const std::string toOutputChoice = "y\r\nDallas\r\n9\r\nd32\r\n97\r";
-const std::string closingQuestion = "  Press <SPACE BAR> to END, any other key for another";
+const std::string& closingQuestion = testing::closingQuestion();
 const std::string fullJob = dallasPrintedChart() + "\x0c\r\n";
 
 bool printerDeviceHere() {
-  struct stat node {};
-  return ::stat("/dev/lp0", &node) == 0 || ::stat("/dev/usb/lp0", &node) == 0;
+  return std::any_of(platform::printerDevicePaths.begin(), platform::printerDevicePaths.end(),
+                     [](std::string_view path) {
+                       struct stat node {};
+                       return ::stat(std::string(path).c_str(), &node) == 0;
+                     });
 }
 
 int runs = 0;
