@@ -91,8 +91,23 @@ class SpawnSettings {
   posix_spawnattr_t attributes_;
 };
 
-void keepBounded(std::string& kept, const char* data, std::size_t size) {
+void keepStart(std::string& kept, const char* data, std::size_t size) {
   if (kept.size() < capturedOutputLimit) kept.append(data, std::min(size, capturedOutputLimit - kept.size()));
+}
+
+// The last capturedOutputLimit bytes. The text is cut only when it has grown
+// to twice the limit, so that each byte is moved a bounded number of times.
+void keepEnd(std::string& kept, const char* data, std::size_t size) {
+  if (size >= capturedOutputLimit) {
+    kept.assign(data + (size - capturedOutputLimit), capturedOutputLimit);
+    return;
+  }
+  kept.append(data, size);
+  if (kept.size() >= 2 * capturedOutputLimit) kept.erase(0, kept.size() - capturedOutputLimit);
+}
+
+void trimToEnd(std::string& kept) {
+  if (kept.size() > capturedOutputLimit) kept.erase(0, kept.size() - capturedOutputLimit);
 }
 
 bool isControl(unsigned char c) { return c < 32 || c == 127; }
@@ -177,7 +192,11 @@ bool RunningCommand::readAvailable(int timeoutMs) {
     char chunk[4096];
     const ssize_t got = ::read(*fds[i], chunk, sizeof chunk);
     if (got > 0) {
-      keepBounded(fds[i] == &outputFd_ ? output_ : errors_, chunk, static_cast<std::size_t>(got));
+      if (fds[i] == &outputFd_) {
+        keepStart(output_, chunk, static_cast<std::size_t>(got));
+      } else {
+        keepEnd(errors_, chunk, static_cast<std::size_t>(got));
+      }
       changed = true;
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       closeQuietly(*fds[i]);
@@ -200,6 +219,7 @@ CommandEnd RunningCommand::ended(CommandEnd::Kind kind, int code) {
   closeOutputs();
   closeQuietly(input_);
   pid_ = -1;
+  trimToEnd(errors_);
   CommandEnd end{kind, code, std::move(output_), std::move(errors_)};
   output_.clear();
   errors_.clear();

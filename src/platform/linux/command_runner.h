@@ -12,7 +12,9 @@
 namespace tavir::platform {
 
 // Of each captured stream this much is kept; the rest is read and dropped,
-// so that a talkative command never blocks on a full pipe.
+// so that a talkative command never blocks on a full pipe. Standard output
+// keeps its start, where a command puts its answer; standard error keeps its
+// end, where the reason a command gives up comes last.
 inline constexpr std::size_t capturedOutputLimit = 64 * 1024;
 
 // How a started command ended, with what it wrote.

@@ -36,11 +36,18 @@ TEST(CommandRunner, CapturesBothOutputsAndTheExitStatus) {
 }
 
 TEST(CommandRunner, KeepsAtMost64KiBOfEachStreamAndNeverBlocksOnIt) {
-  // Far more than a pipe holds, on both streams at once.
-  const CommandEnd end = runShell("head -c 300000 /dev/zero; head -c 300000 /dev/zero >&2; echo done >&2");
+  // Far more than a pipe holds, on both streams at once, in pieces of many
+  // sizes: the start of standard output is kept, the end of standard error.
+  const CommandEnd end = runShell(
+      "echo first; head -c 300000 /dev/zero; echo first >&2; head -c 300000 /dev/zero >&2;"
+      " for n in 1 2 3; do head -c 70000 /dev/zero >&2; done; echo 'lp: the last word' >&2; echo last");
   EXPECT_TRUE(end.succeeded());
   EXPECT_EQ(end.output.size(), capturedOutputLimit);
+  EXPECT_EQ(end.output.substr(0, 6), "first\n");
   EXPECT_EQ(end.errors.size(), capturedOutputLimit);
+  EXPECT_EQ(end.errors.substr(end.errors.size() - 18), "lp: the last word\n");
+  EXPECT_EQ(describeCommandEnd("lp", CommandEnd{CommandEnd::Kind::exited, 1, {}, end.errors}),
+            "lp exited with status 1: lp: the last word");
 }
 
 TEST(CommandRunner, RunsInItsOwnSessionInTheCLocaleWithDefaultSignals) {
