@@ -22,6 +22,11 @@ WriteStep writeSome(int fd, std::string_view bytes);
 // Returns 0, or the errno of the failure that stopped it.
 int writeAll(int fd, std::string_view bytes);
 
+// As writeAll, but never waits past `timeout` in all: it writes what the
+// descriptor takes until then and returns ETIMEDOUT for the rest. Only a
+// non-blocking descriptor is sure to keep the deadline. Async-signal-safe.
+int writeAllWithin(int fd, std::string_view bytes, int timeoutMilliseconds);
+
 // A terminal output on a descriptor, written with writeAll.
 class DescriptorOutput final : public TerminalOutput {
  public:

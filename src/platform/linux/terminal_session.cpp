@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -65,6 +66,13 @@ struct SessionState {
   bool terminalWasControlling = false;
   int terminalFd = -1;
   int displayFd = -1;
+  // The display opened once more, non-blocking, for the handlers' give-back:
+  // a terminal that has stopped reading (frozen, or behind a stalled link)
+  // must not hold an ending signal's handler. The shared descriptor keeps its
+  // flags: O_NONBLOCK set on it would stay on for the shell. -1 when the
+  // display could not be opened again; the handlers then wait for room with
+  // a deadline on the display itself.
+  int giveBackFd = -1;
   int wakePipe[2] = {-1, -1};
   termios originalSettings{};
   termios rawSettings{};
@@ -103,6 +111,32 @@ bool terminalGone() {
   return gone;
 }
 
+// How long a handler's give-back waits for a terminal that takes no bytes.
+constexpr int handlerGiveBackMilliseconds = 500;
+
+// The give-back bytes from a handler: what the terminal takes within the
+// deadline. Async-signal-safe.
+void writeFromHandler(std::string_view sequence) {
+  writeAllWithin(state.giveBackFd >= 0 ? state.giveBackFd : state.displayFd, sequence, handlerGiveBackMilliseconds);
+}
+
+int openNonBlockingCopy(int fd) {
+  // Only a terminal: another file opened again would be written from its start.
+  if (fd < 0 || !::isatty(fd)) return -1;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  int copy;
+  do {
+    copy = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (copy < 0 && errno == EINTR);
+  return copy;
+}
+
+void closeGiveBackCopy() {
+  if (state.giveBackFd >= 0) ::close(state.giveBackFd);
+  state.giveBackFd = -1;
+}
+
 void wakeMainFlow() {
   const char byte = 0;
   // The pipe is non-blocking: a full pipe already wakes the wait.
@@ -113,7 +147,7 @@ void wakeMainFlow() {
 // once per taking of the terminal, whichever end comes first. The handlers
 // run with SIGTTOU blocked, so a give-back from the background does not stop
 // the process.
-void giveTerminalBack(std::string_view sequence, bool discardTypedAhead) {
+void giveTerminalBack(std::string_view sequence, bool discardTypedAhead, bool fromHandler) {
   if (!state.live.exchange(false)) return;
   // No terminal to give back: not even the foreground is asked for.
   if (!state.rawModeSet && state.displayFd < 0) return;
@@ -125,7 +159,11 @@ void giveTerminalBack(std::string_view sequence, bool discardTypedAhead) {
     putSettingsBack(state.terminalFd, state.originalSettings);
     if (discardTypedAhead) (void)::tcflush(state.terminalFd, TCIFLUSH);
   }
-  if (state.displayFd >= 0) writeAll(state.displayFd, sequence);
+  if (state.displayFd >= 0 && fromHandler) {
+    writeFromHandler(sequence);
+  } else if (state.displayFd >= 0) {
+    writeAll(state.displayFd, sequence);
+  }
   errno = savedErrno;
 }
 
@@ -167,7 +205,7 @@ sigset_t endingSignals() {
 // ending-signal action run, then the signal's default action. The caller
 // keeps the handled signals blocked. Async-signal-safe.
 [[noreturn]] void endBySignal(int signal) {
-  giveTerminalBack(terminalEmergencyGiveBackSequence, true);
+  giveTerminalBack(terminalEmergencyGiveBackSequence, true, true);
   processSignals().runEndingActions();
   setDefault(signal);
   setMasked(signal, SIG_UNBLOCK);
@@ -205,7 +243,7 @@ extern "C" void onWriteFailureSignal(int signal, siginfo_t* info, void*) {
 }
 
 extern "C" void onFaultSignal(int signal, siginfo_t* info, void*) {
-  giveTerminalBack(terminalEmergencyGiveBackSequence, true);
+  giveTerminalBack(terminalEmergencyGiveBackSequence, true, true);
   processSignals().runEndingActions();
   struct sigaction previous = state.saved[signal];
   if (wasIgnored(previous)) previous.sa_handler = SIG_DFL;
@@ -226,7 +264,7 @@ extern "C" void onStopSignal(int signal) {
     state.suspended.store(true);
     putSettingsBack(state.terminalFd, state.originalSettings);
     // In the background the terminal is another job's: nothing is written.
-    if (state.displayFd >= 0 && !anotherJobsTerminal()) writeAll(state.displayFd, terminalEmergencyGiveBackSequence);
+    if (state.displayFd >= 0 && !anotherJobsTerminal()) writeFromHandler(terminalEmergencyGiveBackSequence);
   }
   stopUntilContinued(signal);
   // Continued after the terminal went away: as a hang-up, also where SIGHUP
@@ -257,12 +295,12 @@ extern "C" void onWakeSignal(int signal) {
 
 [[noreturn]] void onTerminate() {
   // The process ends by SIGABRT: typed-ahead keys go as at any signal end.
-  giveTerminalBack(terminalEmergencyGiveBackSequence, true);
+  giveTerminalBack(terminalEmergencyGiveBackSequence, true, true);
   if (state.savedTerminate != nullptr) state.savedTerminate();
   std::abort();
 }
 
-void onExit() { giveTerminalBack(terminalEmergencyGiveBackSequence, false); }
+void onExit() { giveTerminalBack(terminalEmergencyGiveBackSequence, false, true); }
 
 termios rawFrom(termios settings) {
   settings.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
@@ -498,6 +536,8 @@ int TerminalSession::begin() {
   state.originalSettings = original;
   state.rawSettings = rawFrom(original);
   if (state.withTerminal) openWakePipe();
+  closeGiveBackCopy();
+  state.giveBackFd = openNonBlockingCopy(displayFd_);
   installHandlers();
   state.installed = true;
   installed_ = true;
@@ -532,9 +572,10 @@ void TerminalSession::restore(bool writeGiveBack) {
   if (!installed_) return;
   {
     HandledSignalsBlocked blocked;
-    giveTerminalBack(writeGiveBack ? terminalGiveBackSequence : std::string_view{}, false);
+    giveTerminalBack(writeGiveBack ? terminalGiveBackSequence : std::string_view{}, false, false);
     uninstallHandlers();
     closeWakePipe();
+    closeGiveBackCopy();
   }
   ended();
 }
@@ -546,9 +587,11 @@ void TerminalSession::restoreForExit(bool writeGiveBack) {
     // anything here.
     std::optional<HandledSignalsBlocked> blocked;
     if (state.withTerminal) blocked.emplace();
-    giveTerminalBack(writeGiveBack ? terminalGiveBackSequence : std::string_view{}, false);
+    giveTerminalBack(writeGiveBack ? terminalGiveBackSequence : std::string_view{}, false, false);
     uninstallHandlersForExit();
     closeWakePipe();
+    // The handlers left in place give nothing back any more (`live` is off).
+    closeGiveBackCopy();
   }
   ended();
 }
