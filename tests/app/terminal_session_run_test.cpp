@@ -185,7 +185,12 @@ class JobControlShell {
   TmuxSession session_;
 };
 
-TEST(TerminalRun, StoppedFromOutsideAndBroughtBackTheReplyGoesOn) {
+// By Ctrl-Z's signal, which the run sees, and by SIGSTOP, which it cannot:
+// either way the shell puts its own modes back while the run is stopped,
+// and the run takes its own again once continued.
+class StoppedFromOutside : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StoppedFromOutside, BroughtBackTheReplyGoesOn) {
   if (!JobControlShell::available()) GTEST_SKIP() << "tmux or bash is not installed";
   JobControlShell shell;
   ASSERT_TRUE(shell.ready());
@@ -200,7 +205,7 @@ TEST(TerminalRun, StoppedFromOutsideAndBroughtBackTheReplyGoesOn) {
   tmux.sendLiteral("Dal");
   ASSERT_TRUE(tmux.waitFor("Location name: Dal"));
 
-  testing::runShell("kill -TSTP " + readFile(pid));
+  testing::runShell(std::string("kill -") + GetParam() + " " + readFile(pid));
   ASSERT_TRUE(tmux.waitFor("Stopped"));
   // The shell got its terminal back as it was (the rest of its line ran).
   for (int i = 0; i < 100 && readFile(settings + ".stopped").empty(); ++i)
@@ -211,7 +216,12 @@ TEST(TerminalRun, StoppedFromOutsideAndBroughtBackTheReplyGoesOn) {
   // The repaint clears the shell's lines away and brings the reply back.
   ASSERT_TRUE(tmux.waitUntilGone("Stopped"));
   ASSERT_TRUE(tmux.waitFor("Location name: Dal"));
-  tmux.sendLiteral("las");
+  // Raw mode again: one key reaches the run without Enter, and is not echoed
+  // by the terminal.
+  tmux.sendLiteral("l");
+  ASSERT_TRUE(tmux.waitFor("Location name: Dall", std::chrono::seconds(3)));
+  EXPECT_NE(testing::runShell("stty -g <" + tmux.paneTerminal()), readFile(settings + ".before"));
+  tmux.sendLiteral("as");
   tmux.sendKeys({"Enter"});
   ASSERT_TRUE(tmux.waitFor("Magnetic Deviation?"));
   const std::vector<std::string> rows = tmux.screen();
@@ -219,6 +229,9 @@ TEST(TerminalRun, StoppedFromOutsideAndBroughtBackTheReplyGoesOn) {
   EXPECT_EQ(rows[11], "Magnetic Deviation?");
   EXPECT_EQ(tmux.cursor(), std::make_pair(20, 11));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedFromOutside, ::testing::Values("TSTP", "STOP"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(TerminalRun, StartedInTheBackgroundTheScreenMovesToTheScrollbackOnlyInTheForeground) {
   if (!JobControlShell::available()) GTEST_SKIP() << "tmux or bash is not installed";
@@ -280,6 +293,32 @@ bool waitForState(const std::string& pid, char state, std::chrono::milliseconds 
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+// As `(tavir </dev/tty &)`: the subshell is gone at once, so the run is in
+// the background of an orphaned process group, where it can neither take the
+// terminal nor read a key. It ends, and leaves no mode of its own behind.
+TEST(TerminalRun, AnOrphanedRunInTheBackgroundLeavesTheTerminalAsItWas) {
+  if (!JobControlShell::available()) GTEST_SKIP() << "tmux or bash is not installed";
+  JobControlShell shell;
+  ASSERT_TRUE(shell.ready());
+  const std::string pidFile = testing::testFile(".pid");
+  std::remove(pidFile.c_str());  // one from an earlier repetition
+  shell.run("(sh -c 'echo $$ >" + pidFile + "; exec " + TAVIR_BINARY + "' </dev/tty &)");
+  for (int i = 0; i < 250 && readFile(pidFile).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string pid = readFile(pidFile);
+  ASSERT_FALSE(pid.empty());
+  // Once it waits for a key, a key typed makes its read fail.
+  std::string waitsIn;
+  for (int i = 0; i < 250 && waitsIn != "do_sys_poll\n"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    waitsIn = readFile("/proc/" + pid.substr(0, pid.find('\n')) + "/wchan") + "\n";
+  }
+  ASSERT_EQ(waitsIn, "do_sys_poll\n");
+  shell.session().sendLiteral("x");
+  ASSERT_TRUE(testing::waitForProcessEnd(pid, std::chrono::seconds(5)));
+  EXPECT_TRUE(shell.session().wraps()) << "autowrap left off";
+  std::remove(pidFile.c_str());
 }
 
 TEST(TerminalRun, StoppedAndThenItsTerminalClosedTheRunEnds) {

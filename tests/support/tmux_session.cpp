@@ -52,6 +52,8 @@ std::string TmuxSession::paneTerminal() {
   return path;
 }
 
+bool TmuxSession::wraps() { return tmux("display -p -t 0 '#{wrap_flag}'") == "1\n"; }
+
 std::string TmuxSession::tmux(const std::string& arguments) {
   return runShell("tmux -S " + shellQuoted(socket_) + " " + arguments + " 2>/dev/null");
 }

@@ -38,6 +38,8 @@ class TmuxSession {
   bool waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // The pane's terminal device, for writing to it from outside.
   std::string paneTerminal();
+  // Whether the pane's terminal wraps at the last column (autowrap on).
+  bool wraps();
   // Ends the server now, as closing the terminal window does: every pane's
   // terminal hangs up.
   void killServer();

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/linux/printer_paths.h"
 #include "platform/linux/terminal_size.h"
 
@@ -67,7 +69,16 @@ LinuxPlatform::LinuxPlatform(std::string printJobTitle)
   // The ending-signal handlers are installed even when no terminal is used:
   // an ending signal must still run the ending-signal action.
   session_ = std::make_unique<TerminalSession>(rawFd, displayFd_);
-  session_->begin();
+  const int taken = session_->begin();
+  // A terminal that is there but cannot be taken (the run is in the
+  // background of an orphaned process group, where no one can bring it to
+  // the foreground) is another job's: nothing is drawn on it, since no
+  // give-back could take back the modes a drawing sets. The keyboard's read
+  // fails there too, and ends the run.
+  if (taken != 0 && taken != ENOTTY && renderer_) {
+    renderer_.reset();
+    displayOutput_.reset();
+  }
   // Only now, with the size accepted and the terminal taken in the foreground
   // (begin() waits, stopped, while the run is in the background), may the
   // first drawing push the user's screen into the scrollback.

@@ -563,7 +563,10 @@ bool TerminalSession::takeEvents() {
   emptyWakePipe();
   const bool resized = state.resizePending.exchange(false);
   const bool continued = state.continuePending.exchange(false);
-  if (continued && state.suspended.load()) takeTerminalAgain();
+  // Stopped by SIGSTOP, which no handler sees, the shell has put its own
+  // modes back meanwhile: after every continue the run's are taken again,
+  // as after a stop of its own.
+  if (continued && (state.suspended.load() || (state.live.load() && state.rawModeSet))) takeTerminalAgain();
   if (state.suspended.load()) return false;
   return resized || continued;
 }
