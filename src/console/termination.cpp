@@ -75,7 +75,9 @@ void reportBreak(Console& console) {
   closeRunAndUnwind(console);
 }
 
-void reportFatalError(Console& console, ErrorNumber error, std::source_location site) {
+namespace {
+
+RunOutcome reportFatalErrorAndClose(Console& console, ErrorNumber error, std::source_location site) {
   stopRunning(console);
   console.termination.reported = static_cast<std::uint16_t>(error);
   console.termination.exitStatus = platform::failedRunStatus;
@@ -86,7 +88,17 @@ void reportFatalError(Console& console, ErrorNumber error, std::source_location 
   report += formatSite(site);
   report += lineEnd;
   writeSystemConsole(console, report);
-  closeRunAndUnwind(console);
+  return closeRun(console);
+}
+
+}  // namespace
+
+void reportFatalError(Console& console, ErrorNumber error, std::source_location site) {
+  throw RunEnded{reportFatalErrorAndClose(console, error, site)};
+}
+
+RunOutcome reportOutOfMemory(Console& console, std::source_location site) {
+  return reportFatalErrorAndClose(console, ErrorNumber::outOfMemory, site);
 }
 
 std::string formatSite(const std::source_location& site) {

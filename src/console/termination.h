@@ -41,6 +41,12 @@ void startProgram(Console& console);
 // the failing service was called from; exit status 255.
 [[noreturn]] void reportFatalError(Console& console, ErrorNumber error, std::source_location site);
 
+// Memory ran out somewhere in the run, which has unwound to the entry: the
+// fatal report of "Out of memory" (error 7) and the closing sequence, as
+// reportFatalError, without unwinding further. The entry has given back the
+// reserve it kept for this, so that the report and the closing have room.
+[[nodiscard]] RunOutcome reportOutOfMemory(Console& console, std::source_location site);
+
 // "XXXX:XXXX": a stable name for a place in the program.
 std::string formatSite(const std::source_location& site);
 
