@@ -6,7 +6,7 @@
 #include "chart/chart_run.h"
 #include "chart/location_entry.h"
 #include "chart/run_state.h"
-#include "console/keyboard_input.h"
+#include "console/key_polling.h"
 #include "console/output_statement.h"
 #include "console/prompted_entry.h"
 #include "console/screen_services.h"

@@ -4,7 +4,7 @@
 
 #include "arithmetic/extended_float.h"
 #include "chart/angle_constants.h"
-#include "console/keyboard_input.h"
+#include "console/key_polling.h"
 #include "console/output_statement.h"
 #include "console/prompted_entry.h"
 #include "console/screen_services.h"

@@ -5,12 +5,15 @@
 #include <source_location>
 #include <string_view>
 
+#include "console/key_source.h"
 #include "console/keyboard_input.h"
 #include "console/numeric_template.h"
 #include "console/output_channel.h"
 #include "console/printer_channel.h"
 #include "console/redirected_input.h"
+#include "console/run_ending.h"
 #include "console/screen_console.h"
+#include "console/standard_output.h"
 #include "platform/platform.h"
 
 namespace tavir::console {
@@ -39,20 +42,14 @@ struct OutputStatement {
   std::source_location site;
 };
 
-// What a flush writes out.
-enum class Flush {
-  // What was gathered for standard output.
-  standardOutput,
-  // That, then the display's burst: the end of a burst.
-  all,
-  // As all, but standard output goes on gathering while the next byte of
-  // redirected standard input is already read ahead, since the read cannot
-  // wait then.
-  beforeReadingInput,
-};
-
 // Everything the console and printer services keep for one run.
+// Everything the console and printer services keep for one run: the one
+// place above its parts (screen, printer, keys, standard output), which
+// know nothing of it and end the run through the record it gives them.
 class Console {
+  // Made first: the parts keep a reference to it.
+  RunEnding ending_;
+
  public:
   explicit Console(platform::Platform& devices);
   Console(const Console&) = delete;
@@ -61,34 +58,38 @@ class Console {
   // Fixed once, at the start of the run: where keys come from and where the
   // screen's output and a reply's echo show.
   void attach(ConsoleAttachment streams);
-  KeySource& keySource() { return *keySource_; }
 
   platform::Platform& platform;
   ConsoleAttachment attachment;
-  ScreenConsole screen;
-  PrinterChannel printer;
+  TerminationState termination;
   OutputStatement statement;
   KeyboardInput keys;
-  TerminationState termination;
+
+ private:
+  StandardOutput standardOutput_;
+
+ public:
+  ScreenConsole screen;
+  PrinterChannel printer;
+
+  KeySource& keySource() { return keySource_; }
+  KeyboardKeys& keyboardKeys() { return keyboardKeys_; }
 
   // Standard output is gathered by the streams and goes out at a flush (before
   // a key or a reply is read, at the end of the run) and when the bound is
   // passed. A device failure met on the way ends the run (error 57); once the
   // run is ending, it only makes the exit status 255.
-  void writeStandardOutput(std::string_view bytes);
-  void flush(Flush what);
+  void writeStandardOutput(std::string_view bytes) { standardOutput_.write(bytes); }
+  void flush(Flush what) { standardOutput_.flush(what); }
 
   // The errno of the standard output device failure that ended the run or
   // met its closing writes; 0 when there was none.
-  int standardOutputError() const { return standardOutputError_; }
+  int standardOutputError() const { return standardOutput_.error(); }
 
  private:
-  void noteWrite(platform::StreamWriteResult result);
-
   KeyboardKeys keyboardKeys_;
   RedirectedInputKeys redirectedInputKeys_;
-  KeySource* keySource_ = &keyboardKeys_;
-  int standardOutputError_ = 0;
+  KeySource keySource_;
 };
 
 }  // namespace tavir::console

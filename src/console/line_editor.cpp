@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/control_codes.h"
-#include "console/keyboard_input.h"
+#include "console/key_polling.h"
 #include "console/screen_services.h"
 #include "console/termination.h"
 #include "platform/key_event.h"

@@ -1,8 +1,5 @@
 #include "console/printer_channel.h"
 
-#include "console/console.h"
-#include "console/termination.h"
-
 namespace tavir::console {
 namespace {
 
@@ -22,13 +19,10 @@ ErrorNumber errorFor(platform::PrinterStatus status) {
 
 }  // namespace
 
-PrinterChannel::PrinterChannel(Console& console, platform::PrinterDevice& device)
-    : console_(console), device_(device) {}
-
 void PrinterChannel::ensureOpen() {
   if (open_) return;
   if (device_.open() != platform::PrinterStatus::ok) {
-    reportFatalError(console_, ErrorNumber::deviceUnavailable, console_.statement.site);
+    ending_.fail(ErrorNumber::deviceUnavailable);
   }
   open_ = true;
 }
@@ -76,7 +70,7 @@ void PrinterChannel::writeChar(std::uint8_t c) {
 void PrinterChannel::send(std::uint8_t byte) {
   const platform::PrinterStatus status = device_.writeByte(byte);
   if (status != platform::PrinterStatus::ok) {
-    reportFatalError(console_, errorFor(status), console_.statement.site);
+    ending_.fail(errorFor(status));
   }
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "console/output_channel.h"
+#include "console/run_ending.h"
 #include "platform/printer_device.h"
 
 namespace tavir::console {
-
-class Console;
 
 // The line printer as an output channel: its own column, a line feed added
 // after every carriage return, a line break after the 80th printable
@@ -14,7 +13,7 @@ class PrinterChannel final : public OutputChannel {
  public:
   static constexpr int width = 80;
 
-  PrinterChannel(Console& console, platform::PrinterDevice& device);
+  PrinterChannel(platform::PrinterDevice& device, const RunEnding& ending) : device_(device), ending_(ending) {}
 
   // Opens the connection on first use; a failure ends the run.
   void ensureOpen();
@@ -34,8 +33,8 @@ class PrinterChannel final : public OutputChannel {
  private:
   void send(std::uint8_t byte);
 
-  Console& console_;
   platform::PrinterDevice& device_;
+  const RunEnding& ending_;
   bool open_ = false;
   int column_ = 1;
   bool lineFeedMark_ = false;

@@ -1,12 +1,10 @@
 #include "console/redirected_input.h"
 
-#include "console/console.h"
-
 namespace tavir::console {
 
 std::optional<Key> RedirectedInputKeys::takeKey() {
-  console_.flush(Flush::beforeReadingInput);
-  const std::optional<std::uint8_t> byte = console_.platform.streams.readByte();
+  output_.flush(Flush::beforeReadingInput);
+  const std::optional<std::uint8_t> byte = streams_.readByte();
   if (!byte) return std::nullopt;
   return Key{platform::KeyEvent::character(*byte), true};
 }

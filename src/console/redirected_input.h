@@ -1,22 +1,26 @@
 #pragma once
 
-#include "console/key_source.h"
+#include <optional>
+
+#include "console/key.h"
+#include "console/standard_output.h"
+#include "platform/standard_streams.h"
 
 namespace tavir::console {
 
-class Console;
-
 // Redirected standard input as the run's keys: every byte is a key with
 // that code, read when a reader takes it.
-class RedirectedInputKeys final : public KeySource {
+class RedirectedInputKeys {
  public:
-  explicit RedirectedInputKeys(Console& console) : console_(console) {}
+  RedirectedInputKeys(platform::StandardStreams& streams, StandardOutput& output)
+      : streams_(streams), output_(output) {}
 
-  bool keyWaiting() override { return true; }
-  std::optional<Key> takeKey() override;
+  // Nothing at the end of the input.
+  std::optional<Key> takeKey();
 
  private:
-  Console& console_;
+  platform::StandardStreams& streams_;
+  StandardOutput& output_;
 };
 
 }  // namespace tavir::console

@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
-#include "console/console.h"
 #include "console/screen_controls.h"
-#include "console/termination.h"
 
 namespace tavir::console {
-
-ScreenConsole::ScreenConsole(Console& console, platform::Display& display, platform::StandardStreams& streams)
-    : console_(console), display_(display), streams_(streams) {}
 
 void ScreenConsole::start(Echo echo) {
   echo_ = echo;
@@ -123,7 +118,7 @@ void ScreenConsole::screenNewLine() {
 
 void ScreenConsole::sendPrintableRedirected(std::string_view stretch) {
   if (stretch.empty()) return;
-  console_.writeStandardOutput(stretch);
+  output_.write(stretch);
   redirectedColumn_ += static_cast<int>(stretch.size());
 }
 
@@ -141,10 +136,10 @@ void ScreenConsole::sendRunRedirected(std::string_view text) {
 
 void ScreenConsole::sendRedirected(std::uint8_t c) {
   if (c == controlCode::lineFeed || c == controlCode::carriageReturn) {
-    console_.writeStandardOutput("\r\n");
+    output_.write("\r\n");
   } else {
     const char byte = static_cast<char>(c);
-    console_.writeStandardOutput(std::string_view(&byte, 1));
+    output_.write(std::string_view(&byte, 1));
   }
   if (c >= controlCode::lineFeed && c <= controlCode::carriageReturn) {
     redirectedColumn_ = 1;
@@ -179,7 +174,7 @@ void ScreenConsole::placeCursor(int row, int column) {
 
 void ScreenConsole::beep() {
   if (outputRedirected()) {
-    console_.writeStandardOutput("\a");
+    output_.write("\a");
   } else {
     display_.bell();
   }

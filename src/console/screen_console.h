@@ -1,12 +1,10 @@
 #pragma once
 
 #include "console/output_channel.h"
+#include "console/standard_output.h"
 #include "platform/display.h"
-#include "platform/standard_streams.h"
 
 namespace tavir::console {
-
-class Console;
 
 // Where what the screen writes shows, chosen once when the run starts.
 enum class Echo : std::uint8_t {
@@ -28,7 +26,7 @@ class ScreenConsole final : public OutputChannel {
  public:
   static constexpr std::uint8_t attribute = 7;  // light grey on black
 
-  ScreenConsole(Console& console, platform::Display& display, platform::StandardStreams& streams);
+  ScreenConsole(platform::Display& display, StandardOutput& output) : display_(display), output_(output) {}
 
   // Takes the display as the system left it, with the echo fixed for the
   // run. With the echo on standard output alone, every operation on the
@@ -81,9 +79,8 @@ class ScreenConsole final : public OutputChannel {
   void sendRunRedirected(std::string_view text);
   void putRunOnScreen(std::string_view text);
 
-  Console& console_;
   platform::Display& display_;
-  platform::StandardStreams& streams_;
+  StandardOutput& output_;
   Echo echo_ = Echo::screen;
   int redirectedColumn_ = 1;
 };

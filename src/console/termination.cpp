@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/keyboard_input.h"
+#include "console/key_polling.h"
 #include "console/output_statement.h"
 #include "console/system_console_output.h"
 #include "platform/floating_point_environment.h"

@@ -80,6 +80,36 @@ TEST_F(LayerCheckTree, NamesEachIncludeThatRunsTheWrongWay) {
   }
 }
 
+// console.h gathers the console's parts; a part that reaches back to it,
+// or includes a service above the parts, fails.
+TEST_F(LayerCheckTree, TheConsolesPartsNeverReachBack) {
+  write("src/console/console.h", "#include \"console/screen.h\"\n");
+  write("src/console/screen.h", "#include \"console/glyphs.h\"\nstruct Screen {};\n");
+  write("src/console/glyphs.h", "struct Glyphs {};\n");
+  write("src/console/statement.h", "class Console;\nvoid print(Console& console);\n");
+  std::string output;
+  EXPECT_EQ(check(&output), 0) << output;
+  const struct {
+    const char* file;
+    const char* text;
+  } cases[] = {
+      {"src/console/screen.cpp", "#include \"console/console.h\"\n"},
+      {"src/console/glyphs.cpp", "#include \"console/statement.h\"\n"},
+      {"src/console/screen.h", "class Console;\nstruct Screen { Console& console; };\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    SetUp();
+    write("src/console/console.h", "#include \"console/screen.h\"\n");
+    write("src/console/screen.h", "#include \"console/glyphs.h\"\nstruct Screen {};\n");
+    write("src/console/glyphs.h", "struct Glyphs {};\n");
+    write("src/console/statement.h", "class Console;\nvoid print(Console& console);\n");
+    write(c.file, c.text);
+    EXPECT_NE(check(&output), 0) << output;
+    EXPECT_NE(output.find(c.file), std::string::npos) << output;
+  }
+}
+
 TEST_F(LayerCheckTree, AFolderWithoutRulesFails) {
   runShell("mkdir -p " + root_ + "/src/link");
   std::string output;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/keyboard_input.h"
+#include "console/key_polling.h"
 #include "console/line_editor.h"
 #include "support/console_fixture.h"
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "console/key_polling.h"
 #include "console/output_statement.h"
 #include "console/screen_services.h"
 #include "support/console_fixture.h"

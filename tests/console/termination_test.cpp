@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cerrno>
 
-#include "console/keyboard_input.h"
+#include "console/key_polling.h"
 #include "console/line_editor.h"
 #include "console/output_statement.h"
 #include "console/screen_services.h"
