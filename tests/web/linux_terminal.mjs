@@ -2,18 +2,23 @@
 // the program run in an 80x25 tmux pane on a server of its own, keys sent
 // as a person types them, the screen read back row by row.
 import { execFileSync } from "node:child_process";
-import { rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 
 export class LinuxTerminal {
   constructor(binary) {
-    this.socket = `tavir-web-test-${process.pid}-${Date.now()}`;
+    // The server's socket in a folder of its own (-S): with a socket name
+    // (-L), tmux makes a folder in the temporary folder and leaves it.
+    this.folder = mkdtempSync(join(tmpdir(), "tavir-web-tmux-"));
+    this.socket = join(this.folder, "socket");
     const environment = "env -i PATH=/usr/bin:/bin HOME=/ TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8";
     this.tmux("-f", "/dev/null", "start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";",
       "new-session", "-d", "-x", "80", "-y", "25", `${environment} ${binary}`);
   }
 
   tmux(...args) {
-    return execFileSync("tmux", ["-L", this.socket, ...args], { encoding: "utf8" });
+    return execFileSync("tmux", ["-S", this.socket, ...args], { encoding: "utf8" });
   }
 
   // Literal text, or one of tmux's key names (Enter, Left, C-t, ...).
@@ -44,15 +49,13 @@ export class LinuxTerminal {
     }
   }
 
-  // Ends the server and removes its socket, which tmux leaves behind.
+  // Ends the server and removes its folder, socket and all.
   close() {
-    let socketPath = null;
     try {
-      socketPath = this.tmux("display-message", "-p", "#{socket_path}").trim();
       this.tmux("kill-server");
     } catch {
       // already gone
     }
-    if (socketPath) rmSync(socketPath, { force: true });
+    rmSync(this.folder, { recursive: true, force: true });
   }
 }
