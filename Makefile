@@ -1,111 +1,104 @@
-# Thin driver over CMake. `make run` and `make test` are the whole set-up:
-# each first makes sure the Debian packages it needs are there. Every build
-# folder is configured by scripts/configure, which configures it afresh when
-# the flags differ from the ones it was configured with.
-# TARGET=aarch64 cross-builds every target below for 64-bit ARM with Debian's
-# cross toolchain, in folders of its own, and runs what it built here under
-# qemu-user (its tests, `make run`, the package's check). `make corpus
-# TARGET=aarch64` compares that program with this machine's, session by
-# session.
+# A short list of commands over CMake's presets (CMakePresets.json): each
+# kind of build folder has its preset, and each target configures its
+# folder with it, builds and runs. `make run`, `make test`, `make web` and
+# `make test-web`, the users' set-up commands, first install the Debian
+# packages they lack (as root); every other target names the missing ones,
+# and `make deps TARGET=NAME` installs them (the lists: packages.mk).
+#
+#   PRESET=NAME    the build of program, run, check, test, terminal-test,
+#                  install and clean: default (build/), sanitize, clang,
+#                  soft (build-NAME/)
+#   TARGET=NAME    cross-builds those, the package and the corpus for a
+#                  target of cmake/cross/ (build-NAME/, build-deb-NAME/) and
+#                  runs what it built here under qemu-user
+#   WERROR=ON      warnings are errors, in every build (CI)
+#   CMAKE_FLAGS    more -D settings for a configure; they stay in the
+#                  folder's cache
+include packages.mk
+
+CROSS_TARGETS := $(patsubst cmake/cross/%.cmake,%,$(wildcard cmake/cross/*.cmake))
 TARGET ?=
-ifeq ($(TARGET),aarch64)
-BUILD_DIR ?= build-aarch64
-DEB_DIR ?= build-deb-aarch64
-TARGET_FLAGS := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake
-TARGET_PACKAGES := g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user-static
-EMULATOR := qemu-aarch64-static
-else ifneq ($(TARGET),)
-$(error TARGET=$(TARGET): the targets known are aarch64, or none for this machine)
+# `make deps TARGET=...` names targets and cross targets alike.
+ifeq ($(filter deps,$(MAKECMDGOALS)),)
+CROSS := $(TARGET)
 endif
-BUILD_DIR ?= build
+ifneq ($(CROSS),)
+ifneq ($(words $(CROSS)) $(filter $(CROSS),$(CROSS_TARGETS)),1 $(CROSS))
+$(error TARGET=$(TARGET): the cross targets are $(CROSS_TARGETS), or none for this machine)
+endif
+TOOLCHAIN := $(CURDIR)/cmake/cross/$(CROSS).cmake
+endif
+# A cross target's packages, from its toolchain file.
+cross_packages = $(shell sed -n 's/^set(TAVIR_CROSS_PACKAGES \(.*\))$$/\1/p' cmake/cross/$(1).cmake)
+
+PRESET ?= $(or $(CROSS),default)
+BUILD_DIR ?= $(if $(filter default,$(PRESET)),build,build-$(PRESET))
+# A cross build's programs run through the emulator script it writes.
+EMULATOR := $(if $(CROSS),$(BUILD_DIR)/emulated)
+WERROR ?= OFF
 CMAKE_FLAGS ?=
-override CMAKE_FLAGS := $(TARGET_FLAGS) $(CMAKE_FLAGS)
 PREFIX ?= /usr/local
 
-# The tests' build requires GoogleTest, so that it cannot leave them out.
-TEST_FLAGS := -DTAVIR_TESTS=ON
+# $(call need,NAME[,--install]): the packages of `make NAME` as this
+# command line asks for it (its preset's, its cross target's).
+need = @scripts/need-packages $(2) "make $(1)$(if $(CROSS), TARGET=$(CROSS))$(if $(PRESET_PACKAGES_$(PRESET)), PRESET=$(PRESET))" \
+  "make deps TARGET=$(if $(CROSS),'$(1) $(CROSS)',$(1))$(if $(PRESET_PACKAGES_$(PRESET)), PRESET=$(PRESET))" \
+  $($(1)_PACKAGES) $(PRESET_PACKAGES_$(PRESET)) $(if $(CROSS),$(call cross_packages,$(CROSS)) \
+  $(if $(filter check test terminal-test golden,$(1)),$(CROSS_GOOGLETEST)))
+# $(call configure,PRESET,DIR[,MORE]): configures DIR with PRESET. CMake
+# itself keeps the folder up to date with its sources and settings.
+configure = cmake --preset $(1) -B $(2) --log-level=WARNING -DTAVIR_WERROR=$(WERROR) $(CMAKE_FLAGS) $(3) >/dev/null
+# The test folders require GoogleTest, so that a missing one stops the
+# configure instead of leaving the tests out.
+configure-tests = $(call configure,$(PRESET),$(BUILD_DIR),-DTAVIR_TESTS=ON)
+# ctest over the folder, with each skipped test's reason.
+run-tests = scripts/run-tests $(BUILD_DIR)
 
-RUN_PACKAGES := cmake ninja-build g++ $(TARGET_PACKAGES)
-# CXX=clang++-16 builds with Clang (CXX is read when a build folder is
-# configured).
-ifneq ($(findstring clang++-16,$(CXX)),)
-RUN_PACKAGES += clang-16
-endif
-# The quick tier needs GoogleTest, and MPFR for the decimal proof it builds;
-# a cross build compiles GoogleTest from the sources this package ships.
-CHECK_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libmpfr-dev
-ifneq ($(TARGET),)
-CHECK_PACKAGES += googletest
-endif
-# The whole suite also needs real terminals (tmux, and xterm on a private X
-# server driven by xdotool), a print scheduler of its own (cups,
-# cups-client) and man-db for the manual page's check.
-TEST_PACKAGES := $(CHECK_PACKAGES) tmux xvfb xterm xdotool cups cups-client man-db
-FUZZ_PACKAGES := cmake ninja-build clang-16 libclang-rt-16-dev
-BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
-# The tests in real terminals alone (`make test` runs them too).
-TERMINAL_PACKAGES := $(TEST_PACKAGES)
-# readelf checks that the packaged program is static; dpkg-deb and man check
-# the built package.
-DEB_PACKAGES := $(RUN_PACKAGES) binutils dpkg-dev lintian man-db
-
-# Fuzz targets: their own build with clang's libFuzzer, each run this long.
-FUZZ_DIR ?= build-fuzz
-FUZZ_SECONDS ?= 10
-FUZZ_CXX ?= clang++-16
-# One for each tests/fuzz/NAME_fuzz.cpp.
-FUZZ_TARGETS := $(patsubst tests/fuzz/%_fuzz.cpp,%,$(wildcard tests/fuzz/*_fuzz.cpp))
-
-# Benchmarks live in their own build folder, configured with the option that adds them.
-BENCH_DIR ?= build-bench
-
-# The Debian package: a folder of its own with release settings and only
-# these flags, so that it never takes a sanitized or dynamic program.
-DEB_DIR ?= build-deb
-DEB_FLAGS := -DCMAKE_BUILD_TYPE=Release -DTAVIR_PACKAGE=ON $(TARGET_FLAGS)
-
-.PHONY: all configure program run check test terminal-test golden install deb corpus fuzz bench clean
+.PHONY: all program run check test terminal-test golden install deb corpus fuzz bench clean deps
 
 all: program
 
-configure:
-	@scripts/configure . $(BUILD_DIR) "$(CMAKE_FLAGS)" "$(TEST_FLAGS) $(CMAKE_FLAGS)"
+define build-program
+$(call configure,$(PRESET),$(BUILD_DIR))
+cmake --build $(BUILD_DIR) --target tavir
+endef
 
-# The program alone: it builds without GoogleTest, also in a folder that is
-# configured for the tests.
+# The program alone: it builds without GoogleTest.
 program:
-	@scripts/need-packages "make run" $(RUN_PACKAGES)
-	@$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD_DIR) --target tavir
+	$(call need,program)
+	$(build-program)
 
-run: program
+run:
+	$(call need,run,--install)
+	$(build-program)
 	$(EMULATOR) ./$(BUILD_DIR)/tavir
 
-# The quick tier: the unit and program tests (ctest -L unit, -L program),
-# which need nothing but the build. `make test` runs every kind.
+# The quick tier: the unit and program tests, which need nothing but the
+# build. `make test` runs every kind, `make terminal-test` the tests in real
+# terminals.
 check:
-	@scripts/need-packages "make check" $(CHECK_PACKAGES)
-	@scripts/configure . $(BUILD_DIR) "$(TEST_FLAGS) $(CMAKE_FLAGS)"
+	$(call need,check)
+	$(configure-tests)
 	cmake --build $(BUILD_DIR)
-	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j2 -L '^(unit|program)$$'
+	$(run-tests) -L '^(unit|program)$$'
 
 test:
-	@scripts/need-packages "make test" $(TEST_PACKAGES)
-	@scripts/configure . $(BUILD_DIR) "$(TEST_FLAGS) $(CMAKE_FLAGS)"
+	$(call need,test,--install)
+	$(configure-tests)
 	cmake --build $(BUILD_DIR)
-	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j2
+	$(run-tests)
 
 terminal-test:
-	@scripts/need-packages "make terminal-test" $(TERMINAL_PACKAGES)
-	@scripts/configure . $(BUILD_DIR) "$(TEST_FLAGS) $(CMAKE_FLAGS)"
+	$(call need,terminal-test)
+	$(configure-tests)
 	cmake --build $(BUILD_DIR)
-	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j2 -R '^RealTerminal'
+	$(run-tests) -L '^terminal$$'
 
 # Rewrites tests/golden/dallas_session.txt from this build's program. Only
 # for a deliberate change of the chart: read `git diff` before committing it.
 golden:
-	@scripts/need-packages "make check" $(CHECK_PACKAGES)
-	@scripts/configure . $(BUILD_DIR) "$(TEST_FLAGS) $(CMAKE_FLAGS)"
+	$(call need,golden)
+	$(configure-tests)
 	cmake --build $(BUILD_DIR) --target record_golden_session
 	$(EMULATOR) ./$(BUILD_DIR)/record_golden_session > tests/golden/dallas_session.txt.new
 	mv tests/golden/dallas_session.txt.new tests/golden/dallas_session.txt
@@ -114,17 +107,19 @@ golden:
 install: program
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
-# $(DEB_DIR)/tavir_VERSION_ARCH.deb, checked with lintian (as an ordinary
-# user: scripts/lintian) and by scripts/check-deb on a copy unpacked into a
-# temporary root.
+# $(DEB_DIR)/tavir_VERSION_ARCH.deb, from a folder of its own with release
+# settings (the preset deb, with the cross target's toolchain), checked with
+# lintian (as an ordinary user: scripts/lintian) and by scripts/check-deb
+# on a copy unpacked into a temporary root.
+DEB_DIR ?= build-deb$(if $(CROSS),-$(CROSS))
 deb:
-	@scripts/need-packages "make deb" $(DEB_PACKAGES)
-	@scripts/configure . $(DEB_DIR) "$(DEB_FLAGS)"
+	$(call need,deb)
+	$(call configure,deb,$(DEB_DIR),$(if $(CROSS),--toolchain $(TOOLCHAIN)))
 	cmake --build $(DEB_DIR) --target tavir
 	rm -f $(DEB_DIR)/*.deb
-	cd $(DEB_DIR) && cpack -G DEB
+	cd $(DEB_DIR) && cpack -G DEB >/dev/null
 	scripts/lintian $(DEB_DIR)/*.deb --fail-on error,warning --display-info
-	scripts/check-deb $(DEB_DIR)/*.deb $(EMULATOR)
+	scripts/check-deb $(DEB_DIR)/*.deb $(if $(CROSS),$(DEB_DIR)/emulated)
 
 # The TARGET program against this machine's (built in REFERENCE_DIR) over
 # CORPUS_SESSIONS redirected sessions, a share of them printed; a differing
@@ -132,20 +127,25 @@ deb:
 REFERENCE_DIR ?= build
 CORPUS_SESSIONS ?= 2000
 corpus: program
-ifeq ($(TARGET),)
-	$(error make corpus compares a cross build with this machine's: give it TARGET=aarch64)
+ifeq ($(CROSS),)
+	$(error make corpus compares a cross build with this machine's: give it TARGET=NAME, one of $(CROSS_TARGETS))
 endif
-	@$(MAKE) --no-print-directory program TARGET= BUILD_DIR=$(REFERENCE_DIR)
+	@$(MAKE) --no-print-directory program TARGET= PRESET=default BUILD_DIR=$(REFERENCE_DIR)
 	cmake --build $(REFERENCE_DIR) --target session_corpus
 	rm -rf $(BUILD_DIR)/corpus-differences
 	$(REFERENCE_DIR)/session_corpus --sessions $(CORPUS_SESSIONS) --jobs 2 --keep $(BUILD_DIR)/corpus-differences \
 	  $(REFERENCE_DIR)/tavir "$(EMULATOR) $(BUILD_DIR)/tavir"
 
+# Fuzz targets: their own build with clang's libFuzzer, each run this long.
 # New inputs gather in $(FUZZ_DIR)/corpus; the seeds under tests/fuzz/corpus
 # stay as they are. A crash stops the run and leaves its input in $(FUZZ_DIR).
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 10
+# One for each tests/fuzz/NAME_fuzz.cpp.
+FUZZ_TARGETS := $(patsubst tests/fuzz/%_fuzz.cpp,%,$(wildcard tests/fuzz/*_fuzz.cpp))
 fuzz:
-	@scripts/need-packages "make fuzz" $(FUZZ_PACKAGES)
-	@scripts/configure tests/fuzz $(FUZZ_DIR) "-DCMAKE_CXX_COMPILER=$(FUZZ_CXX)"
+	$(call need,fuzz)
+	$(call configure,fuzz,$(FUZZ_DIR))
 	cmake --build $(FUZZ_DIR)
 	@for target in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$target; \
@@ -156,41 +156,46 @@ fuzz:
 	  grep -E '^Done [0-9]+ runs' $(FUZZ_DIR)/$$target.log; \
 	done
 
+BENCH_DIR ?= build-bench
 bench:
-	@scripts/need-packages "make bench" $(BENCH_PACKAGES)
-	@scripts/configure . $(BENCH_DIR) "-DTAVIR_BENCH=ON $(CMAKE_FLAGS)"
+	$(call need,bench)
+	$(call configure,bench,$(BENCH_DIR))
 	cmake --build $(BENCH_DIR) --target tavir_bench
 	./$(BENCH_DIR)/bench/tavir_bench
 
 clean:
 	rm -rf $(BUILD_DIR)
 
+# Installs the packages of each NAME in TARGET: a make target (lint, deb,
+# fuzz...) or a cross target (its compilers and emulator, and what its tests
+# build), with PRESET's extras: make deps TARGET='lint deb aarch64'.
+deps:
+	$(if $(TARGET),,$(error make deps TARGET=NAME...: name make targets ($(sort $(patsubst %_PACKAGES,%,$(filter %_PACKAGES,$(.VARIABLES))))) or cross targets ($(CROSS_TARGETS))))
+	@scripts/need-packages --install "make deps TARGET='$(TARGET)'" "" $(PRESET_PACKAGES_$(PRESET)) \
+	  $(foreach name,$(TARGET),$(if $(filter $(name),$(CROSS_TARGETS)),$(call cross_packages,$(name)) $(CROSS_GOOGLETEST),\
+	    $(if $(filter undefined,$(origin $(name)_PACKAGES)),$(error make deps: $(name) is neither a make target with packages nor a cross target),$($(name)_PACKAGES))))
+
 # Formatting and lint: clang-format 16 and clang-tidy 16, pinned, since other
 # versions format and lint differently. `make format` formats the C++
 # sources in place; `make format-check` changes nothing and fails when a file
 # is not formatted.
-FORMAT_PACKAGES := clang-format-16
-# The lint reads the compilation database of a build folder of its own, only
-# configured, never built: the program with its tests, benchmarks, tools and
-# fuzz targets (TAVIR_LINT). clang-tools-16 has clang-query, which finds the
-# names with a k prefix; libclang-rt-16-dev the fuzzers' header.
-LINT_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libmpfr-dev libbenchmark-dev clang-16 clang-tidy-16 clang-tools-16 libclang-rt-16-dev
-LINT_DIR ?= build-lint
-LINT_FLAGS := $(TEST_FLAGS) -DTAVIR_BENCH=ON -DTAVIR_LINT=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-
 .PHONY: format format-check lint
 
 format:
-	@scripts/need-packages "make format" $(FORMAT_PACKAGES)
+	$(call need,format)
 	scripts/format
 
 format-check:
-	@scripts/need-packages "make format-check" $(FORMAT_PACKAGES)
+	$(call need,format-check)
 	scripts/format --check
 
+# The lint reads the compilation database of a folder of its own (the
+# preset lint), only configured, never built: the program with its tests,
+# benchmarks, tools and fuzz targets.
+LINT_DIR ?= build-lint
 lint:
-	@scripts/need-packages "make lint" $(LINT_PACKAGES)
-	@scripts/configure . $(LINT_DIR) "$(LINT_FLAGS)"
+	$(call need,lint)
+	$(call configure,lint,$(LINT_DIR))
 	@# Never built, so the compile commands are brought up to date here: the
 	@# sources found by the globs, and CMake's files, may have changed.
 	@cmake --build $(LINT_DIR) --target build.ninja
@@ -204,28 +209,23 @@ lint:
 WEB_DIR ?= build-web
 WEB_BUILD_DIR ?= build-web-cmake
 WEB_PORT ?= 8024
-WEB_PACKAGES := cmake ninja-build emscripten
-WEB_TEST_PACKAGES := $(WEB_PACKAGES) $(RUN_PACKAGES) chromium poppler-utils tmux
 # em++ runs its helpers with the machine's node, which looks for Debian's
 # JavaScript modules only here.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
 .PHONY: web serve-web test-web
 
-web/node_modules/.package-lock.json: web/package-lock.json
-	cd web && npm ci --no-audit --no-fund
-
-web: web/node_modules/.package-lock.json
-	@scripts/need-packages "make web" $(WEB_PACKAGES)
-	@$(WEB_ENV) scripts/configure web $(WEB_BUILD_DIR) \
-	  "-DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake -DTAVIR_SITE_DIR=$(abspath $(WEB_DIR))"
+web:
+	$(call need,web,--install)
+	@[ web/node_modules/.package-lock.json -nt web/package-lock.json ] || (cd web && npm ci --no-audit --no-fund)
+	$(WEB_ENV) $(call configure,web,$(WEB_BUILD_DIR),-DTAVIR_SITE_DIR=$(abspath $(WEB_DIR)))
 	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR)
 
 serve-web: web
 	node web/serve.mjs $(WEB_DIR) 127.0.0.1 $(WEB_PORT)
 
-test-web: web
-	@scripts/need-packages "make test-web" $(WEB_TEST_PACKAGES)
-	@$(MAKE) --no-print-directory program
-	TAVIR_SITE_DIR=$(abspath $(WEB_DIR)) TAVIR_BINARY=$(abspath $(BUILD_DIR))/tavir \
+test-web:
+	$(call need,test-web,--install)
+	@$(MAKE) --no-print-directory web program PRESET=default BUILD_DIR=build
+	TAVIR_SITE_DIR=$(abspath $(WEB_DIR)) TAVIR_BINARY=$(abspath build)/tavir \
 	  TAVIR_SCREENSHOT=$(abspath $(WEB_BUILD_DIR))/page.png node --test tests/web/

@@ -1,4 +1,4 @@
-# The tests of a cross build (the aarch64 toolchain file): GoogleTest built
+# The tests of a cross build (a toolchain file of cmake/cross): GoogleTest built
 # from the sources Debian's googletest package ships, with the cross
 # compiler, since the cross root has no GoogleTest of its own; and a
 # launcher script that starts the built program under the emulator, for the
@@ -11,9 +11,6 @@ if(NOT EXISTS ${TAVIR_GOOGLETEST_SOURCE}/CMakeLists.txt)
   endif()
   set(GTest_FOUND FALSE)
   return()
-endif()
-if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  message(FATAL_ERROR "the cross tests run under an emulator: none was found (install qemu-user-static)")
 endif()
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -28,9 +25,8 @@ set(GTest_FOUND TRUE)
 # The tests start this in place of the program: exec keeps the process, so
 # a test that signals or waits for the started program reaches the emulator
 # that runs it.
-list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " tavir_emulator)
 set(TAVIR_STARTED_PROGRAM ${CMAKE_BINARY_DIR}/tavir_emulated)
-file(WRITE ${TAVIR_STARTED_PROGRAM} "#!/bin/sh\nexec ${tavir_emulator} ${CMAKE_BINARY_DIR}/tavir \"$@\"\n")
+file(WRITE ${TAVIR_STARTED_PROGRAM} "#!/bin/sh\nexec ${CMAKE_BINARY_DIR}/emulated ${CMAKE_BINARY_DIR}/tavir \"$@\"\n")
 file(CHMOD ${TAVIR_STARTED_PROGRAM} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
   WORLD_READ WORLD_EXECUTE)
 set(TAVIR_TEST_OBJCOPY ${CMAKE_OBJCOPY})

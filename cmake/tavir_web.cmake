@@ -2,7 +2,9 @@
 # compiled to wasm with emscripten (em++ as the compiler, emcmake sets it),
 # and the page around it. The run's waits for a key suspend the wasm call
 # with Asyncify, so the page's one thread stays free while the dialogue waits.
-#   emcmake cmake -S web -B build-web-cmake -G Ninja -DTAVIR_SITE_DIR=build-web
+#   cmake --preset web && cmake --build build-web-cmake
+set(TAVIR_ROOT ${CMAKE_SOURCE_DIR})
+set(TAVIR_SITE_DIR ${TAVIR_ROOT}/build-web CACHE PATH "Where the page's static files go")
 set(CMAKE_BUILD_TYPE Release)
 include(${TAVIR_ROOT}/cmake/tavir_build.cmake)
 # The optimiser's choices do not move a float result (no contraction, no

@@ -1,11 +1,8 @@
-# Fuzz targets, built on their own with clang's libFuzzer:
-#   cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-16
+# Fuzz targets, built on their own with clang's libFuzzer (the preset fuzz):
+#   cmake --preset fuzz && cmake --build build-fuzz
 # The program's sources are compiled again here with the fuzzer's
 # instrumentation and the address and undefined-behaviour sanitizers.
-cmake_minimum_required(VERSION 3.25)
-project(tavir_fuzz LANGUAGES CXX)
-
-get_filename_component(TAVIR_ROOT ${CMAKE_CURRENT_SOURCE_DIR}/../.. ABSOLUTE)
+set(TAVIR_ROOT ${CMAKE_SOURCE_DIR})
 include(${TAVIR_ROOT}/cmake/tavir_build.cmake)
 
 add_compile_options(${TAVIR_SANITIZER_FLAGS})
@@ -20,7 +17,7 @@ target_include_directories(tavir_fuzzed PUBLIC ${TAVIR_ROOT}/src ${TAVIR_ROOT}/t
 target_compile_options(tavir_fuzzed PRIVATE -fsanitize=fuzzer-no-link)
 
 # One target for each NAME_fuzz.cpp, named fuzz_NAME.
-file(GLOB TAVIR_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
+file(GLOB TAVIR_FUZZ_SOURCES CONFIGURE_DEPENDS ${TAVIR_ROOT}/tests/fuzz/*_fuzz.cpp)
 foreach(source IN LISTS TAVIR_FUZZ_SOURCES)
   get_filename_component(name ${source} NAME_WE)
   string(REGEX REPLACE "_fuzz$" "" target ${name})
