@@ -10,24 +10,23 @@ namespace tavir::chart {
 namespace {
 
 using arithmetic::ExtendedFloat;
-using Wide = ExtendedFloat;
 
-const Wide halfPi = arithmetic::extendedFromWords(arithmetic::trigonometricTables::halfPi[0]);
+const ExtendedFloat halfPi = arithmetic::extendedFromWords(arithmetic::trigonometricTables::halfPi[0]);
 
 // Rounds an extended-precision result to the float it is kept as; from half
 // an ulp above the largest float on, an infinity of the value's sign.
-float stored(Wide value) { return arithmetic::roundedToFloat(value); }
+float stored(ExtendedFloat value) { return arithmetic::roundedToFloat(value); }
 
 // The arc-tangent half of "right angle minus atan(v / sqrt(1 - v*v))". Where
 // the quotient does not exist (|v| >= 1, which the short right angle makes
 // happen near the station's meridian) or is not finite, it takes its limit, so
 // a satellite straight north or south still gets an azimuth.
-Wide arcSineThroughArcTangent(float v) {
-  const Wide wide = v;
+ExtendedFloat arcSineThroughArcTangent(float v) {
+  const ExtendedFloat wide = v;
   if (!(arithmetic::absoluteValue(wide) < 1)) {
     return wide >= 1 ? halfPi : -halfPi;
   }
-  const Wide quotient = wide / arithmetic::squareRoot(1 - wide * wide);
+  const ExtendedFloat quotient = wide / arithmetic::squareRoot(1 - wide * wide);
   if (!arithmetic::isFinite(quotient)) {
     return wide > 0 ? halfPi : -halfPi;
   }
@@ -36,9 +35,9 @@ Wide arcSineThroughArcTangent(float v) {
 
 // Position difference brought into (-180, 180]: which side of the station's
 // meridian the satellite is on, wherever the two values lie on the circle.
-Wide sideOfMeridian(float positionDifference) {
-  const Wide fullCircle = fullCircleDegrees;
-  Wide reduced = arithmetic::exactRemainder(positionDifference, fullCircleDegrees);
+ExtendedFloat sideOfMeridian(float positionDifference) {
+  const ExtendedFloat fullCircle = fullCircleDegrees;
+  ExtendedFloat reduced = arithmetic::exactRemainder(positionDifference, fullCircleDegrees);
   if (reduced > fullCircle / 2) {
     reduced -= fullCircle;
   } else if (reduced <= -fullCircle / 2) {
@@ -50,7 +49,7 @@ Wide sideOfMeridian(float positionDifference) {
 }  // namespace
 
 LatitudeTerms latitudeTerms(float latitudeRadians) {
-  const Wide latitude = latitudeRadians;
+  const ExtendedFloat latitude = latitudeRadians;
   return LatitudeTerms{arithmetic::cosine(latitude), arithmetic::tangent(latitude)};
 }
 
@@ -61,11 +60,11 @@ LookAngles computeLookAngles(float latitudeRadians, float longitudeDegrees, floa
 
 Elevation elevationAt(float cosineOfArc) {
   const float centralAngle = stored(arcCosineRightAngle - arcSineThroughArcTangent(cosineOfArc));
-  const Wide fromRightAngle = static_cast<Wide>(elevationRightAngle) - centralAngle;
+  const ExtendedFloat fromRightAngle = static_cast<ExtendedFloat>(elevationRightAngle) - centralAngle;
   const arithmetic::SineAndCosine both = arithmetic::sineAndCosine(fromRightAngle);
   const float elevationRatio = stored((both.sine - earthToOrbitRadius) / both.cosine);
-  const float elevationRadians = stored(arithmetic::arcTangent(static_cast<Wide>(elevationRatio)));
-  return Elevation{centralAngle, stored(static_cast<Wide>(elevationRadians) * radiansToDegrees)};
+  const float elevationRadians = stored(arithmetic::arcTangent(static_cast<ExtendedFloat>(elevationRatio)));
+  return Elevation{centralAngle, stored(static_cast<ExtendedFloat>(elevationRadians) * radiansToDegrees)};
 }
 
 namespace {
@@ -77,13 +76,15 @@ struct Arc {
 };
 
 float positionDifferenceOf(float longitudeDegrees, float orbitPosition) {
-  return stored(static_cast<Wide>(longitudeDegrees) - orbitPosition);
+  return stored(static_cast<ExtendedFloat>(longitudeDegrees) - orbitPosition);
 }
 
-float radiansOf(float positionDifference) { return stored(static_cast<Wide>(positionDifference) * degreesToRadians); }
+float radiansOf(float positionDifference) {
+  return stored(static_cast<ExtendedFloat>(positionDifference) * degreesToRadians);
+}
 
 float cosineOfArcAt(const LatitudeTerms& terms, float differenceRadians) {
-  return stored(arithmetic::cosine(static_cast<Wide>(differenceRadians)) * terms.cosine);
+  return stored(arithmetic::cosine(static_cast<ExtendedFloat>(differenceRadians)) * terms.cosine);
 }
 
 Arc arcTo(const LatitudeTerms& terms, float longitudeDegrees, float orbitPosition) {
@@ -97,21 +98,21 @@ LookAngles lookAnglesOver(const LatitudeTerms& terms, const Arc& arc, float magn
   // Only the equator (tan 0) over a zero tangent of the arc gives 0/0; the
   // azimuth is then taken as if the ratio were 0. A quotient that overflows
   // stays infinite and is turned into a right angle just below.
-  const Wide latitudeTangent = terms.tangent;
-  const Wide arcTangent = arithmetic::tangent(static_cast<Wide>(centralAngle));
+  const ExtendedFloat latitudeTangent = terms.tangent;
+  const ExtendedFloat arcTangent = arithmetic::tangent(static_cast<ExtendedFloat>(centralAngle));
   const float azimuthCosine =
       (latitudeTangent == 0 && arcTangent == 0) ? 0.0f : stored(-(latitudeTangent / arcTangent));
 
   const float azimuthRadians = stored(arcCosineRightAngle - arcSineThroughArcTangent(azimuthCosine));
-  float trueAzimuth = stored(static_cast<Wide>(azimuthRadians) * radiansToDegrees);
+  float trueAzimuth = stored(static_cast<ExtendedFloat>(azimuthRadians) * radiansToDegrees);
 
   // The side is judged on the circle, not on the raw difference: a station at
   // 0.1 and a satellite at 350 are 10.1 degrees apart, the satellite to the
   // east. Everything else uses the difference as it stands.
   if (sideOfMeridian(arc.positionDifference) < 0) {
-    trueAzimuth = stored(static_cast<Wide>(fullCircleDegrees) - trueAzimuth);
+    trueAzimuth = stored(static_cast<ExtendedFloat>(fullCircleDegrees) - trueAzimuth);
   }
-  const float magneticAzimuth = stored(static_cast<Wide>(trueAzimuth) - magneticDeviation);
+  const float magneticAzimuth = stored(static_cast<ExtendedFloat>(trueAzimuth) - magneticDeviation);
 
   return LookAngles{arc.positionDifference,
                     centralAngle,

@@ -48,20 +48,16 @@ TemplateScan scanFromPosition(NumericTemplate& t, std::string& literal) {
 
 }  // namespace
 
-NumericTemplate makeNumericTemplate(std::string_view text) { return NumericTemplate(text); }
-
 TemplateScan scanToField(NumericTemplate& t, std::string& literal) {
   if (t.pending) return TemplateScan::fieldPending;
   // Nothing pending means the previous pass reached the end of the text (or none began):
   // start over, and a pass from the beginning that finds nothing means there is no field.
   t.position = 0;
-  t.fieldSeenInPass = false;
   return scanFromPosition(t, literal);
 }
 
 TemplateScan scanAfterField(NumericTemplate& t, std::string& literal) {
   t.pending.reset();
-  t.fieldSeenInPass = true;
   return scanFromPosition(t, literal);
 }
 

@@ -18,11 +18,7 @@ struct NumericTemplate {
   std::string text;
   std::size_t position = 0;             // next character to scan
   std::optional<NumericField> pending;  // found by the last scan, not yet used
-  bool fieldSeenInPass = false;         // a field was used since scanning restarted at 0
 };
-
-// A fresh template, as NumericTemplate(text).
-NumericTemplate makeNumericTemplate(std::string_view text);
 
 enum class TemplateScan { fieldPending, noField, fieldTooWide };
 

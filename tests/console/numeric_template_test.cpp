@@ -92,7 +92,7 @@ TEST(NumericTemplate, WorkedExamples) {
       {"###.##", 12345678.0F, "% 12.35E+06"},
   };
   for (const Example& e : examples) {
-    NumericTemplate t = makeNumericTemplate(e.templateText);
+    NumericTemplate t(e.templateText);
     std::string out;
     EXPECT_TRUE(writeValue(t, e.value, out)) << e.templateText << " " << e.value;
     EXPECT_EQ(out, e.text) << e.templateText << " " << e.value;
@@ -121,7 +121,7 @@ TEST(NumericTemplate, LiteralTextAndSeveralValues) {
       {"+##,##$", {12.0F, 3.0F}, {"+12,", " 3$"}},
   };
   for (const Sequence& s : sequences) {
-    NumericTemplate t = makeNumericTemplate(s.templateText);
+    NumericTemplate t(s.templateText);
     ASSERT_EQ(s.values.size(), s.writes.size());
     for (std::size_t i = 0; i < s.values.size(); ++i) {
       std::string out;
@@ -132,10 +132,9 @@ TEST(NumericTemplate, LiteralTextAndSeveralValues) {
 }
 
 TEST(NumericTemplate, ScanStatesAcrossOneValue) {
-  NumericTemplate t = makeNumericTemplate("<##>##");
+  NumericTemplate t("<##>##");
   EXPECT_EQ(t.position, 0U);
   EXPECT_FALSE(t.pending);
-  EXPECT_FALSE(t.fieldSeenInPass);
 
   std::string literal;
   ASSERT_EQ(scanToField(t, literal), TemplateScan::fieldPending);
@@ -153,19 +152,19 @@ TEST(NumericTemplate, ScanStatesAcrossOneValue) {
 
   ASSERT_EQ(scanAfterField(t, literal), TemplateScan::fieldPending);
   EXPECT_EQ(literal, ">");
-  EXPECT_TRUE(t.fieldSeenInPass);
   ASSERT_TRUE(t.pending);
+  EXPECT_EQ(t.position, 6U);
 
   literal.clear();
   EXPECT_EQ(scanAfterField(t, literal), TemplateScan::noField);
   EXPECT_EQ(literal, "");
   EXPECT_FALSE(t.pending);
-  EXPECT_TRUE(t.fieldSeenInPass);
+  EXPECT_EQ(t.position, 6U);
 
-  // The next value restarts the pass.
+  // The next value restarts the pass from the beginning of the text.
   ASSERT_EQ(scanToField(t, literal), TemplateScan::fieldPending);
   EXPECT_EQ(literal, "<");
-  EXPECT_FALSE(t.fieldSeenInPass);
+  EXPECT_EQ(t.position, 3U);
 }
 
 struct Failure {
@@ -188,7 +187,7 @@ TEST(NumericTemplate, TemplatesThatStopTheRun) {
       {tooWideFromPoint.c_str(), TemplateScan::fieldTooWide, ""},
   };
   for (const Failure& f : failures) {
-    NumericTemplate t = makeNumericTemplate(f.templateText);
+    NumericTemplate t(f.templateText);
     std::string literal;
     EXPECT_EQ(scanToField(t, literal), f.scan) << '"' << f.templateText << '"';
     EXPECT_EQ(literal, f.literal) << '"' << f.templateText << '"';
@@ -198,7 +197,7 @@ TEST(NumericTemplate, TemplatesThatStopTheRun) {
   // 24 positions are allowed, with or without the point.
   for (const std::string& widest :
        {hashes24, std::string(10, '#') + "." + std::string(13, '#'), "." + std::string(23, '#')}) {
-    NumericTemplate t = makeNumericTemplate(widest);
+    NumericTemplate t(widest);
     std::string literal;
     ASSERT_EQ(scanToField(t, literal), TemplateScan::fieldPending) << widest;
     EXPECT_EQ(t.pending->width(), 24) << widest;
@@ -206,7 +205,7 @@ TEST(NumericTemplate, TemplatesThatStopTheRun) {
 }
 
 TEST(NumericTemplate, TooWideSecondFieldStopsAfterTheFirstValue) {
-  NumericTemplate t = makeNumericTemplate("#x" + std::string(25, '#'));
+  NumericTemplate t("#x" + std::string(25, '#'));
   std::string out;
   ASSERT_EQ(scanToField(t, out), TemplateScan::fieldPending);
   out += formatNumericField(4.0F, *t.pending);

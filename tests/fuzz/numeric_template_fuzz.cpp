@@ -37,7 +37,7 @@ void checkFieldText(const std::string& text, const NumericField& field) {
 
 // The scan alone: literal text and fields in turn, each value shown in its field.
 void scanTemplate(const std::string& text, FuzzedDataProvider& input) {
-  NumericTemplate active = makeNumericTemplate(text);
+  NumericTemplate active(text);
   for (int value = 0; value < 8 && input.remaining_bytes() > 0; ++value) {
     std::string literal;
     const TemplateScan scan = scanToField(active, literal);

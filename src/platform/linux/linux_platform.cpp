@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "platform/linux/printer_paths.h"
-#include "platform/linux/terminal_size.h"
+#include "platform/linux/terminal_size_query.h"
 
 namespace tavir::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/terminal_size.h"
+#include "platform/linux/terminal_size_query.h"
 
 #include <sys/ioctl.h>
 
