@@ -49,7 +49,8 @@ target_link_options(tavir_web PRIVATE
 
 # The site: the module, the page's own files and xterm.js, with the service
 # worker's list of them.
-set(TAVIR_PAGE_FILES index.html tavir_page.js tavir_page.css service_worker.js)
+set(TAVIR_PAGE_FILES index.html tavir_page.js tavir_page.css service_worker.js
+  position_panel.mjs position_panel.css place_replies.mjs place_link.mjs magnetic_model.mjs)
 list(TRANSFORM TAVIR_PAGE_FILES PREPEND ${TAVIR_ROOT}/web/ OUTPUT_VARIABLE TAVIR_PAGE_SOURCES)
 add_custom_target(tavir_site ALL
   COMMAND node ${TAVIR_ROOT}/web/build_site.mjs ${TAVIR_SITE_DIR} $<TARGET_FILE_DIR:tavir_web>

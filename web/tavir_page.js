@@ -194,6 +194,10 @@
     screenRows: () =>
       Array.from({ length: rows }, (_, row) => terminal.buffer.active.getLine(row).translateToString(false, 0, columns)),
     printedText,
+    // For the page's own additions: keys typed as a person types them, and
+    // the program's glyph for each code (null until the program is loaded).
+    type,
+    glyphs: () => glyphs,
   };
 
   startRun();

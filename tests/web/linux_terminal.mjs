@@ -21,9 +21,10 @@ export class LinuxTerminal {
     return execFileSync("tmux", ["-S", this.socket, ...args], { encoding: "utf8" });
   }
 
-  // Literal text, or one of tmux's key names (Enter, Left, C-t, ...).
+  // Literal text, or one of tmux's key names (Enter, Left, C-t, ...). The
+  // text may begin with a minus sign, which isn't an option here.
   sendText(text) {
-    this.tmux("send-keys", "-t", "0", "-l", text);
+    this.tmux("send-keys", "-t", "0", "-l", "--", text);
   }
   sendKey(name) {
     this.tmux("send-keys", "-t", "0", name);
