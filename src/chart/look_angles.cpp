@@ -50,7 +50,8 @@ ExtendedFloat sideOfMeridian(float positionDifference) {
 
 LatitudeTerms latitudeTerms(float latitudeRadians) {
   const ExtendedFloat latitude = latitudeRadians;
-  return LatitudeTerms{arithmetic::cosine(latitude), arithmetic::tangent(latitude)};
+  const ExtendedFloat cosine = arithmetic::cosine(latitude);
+  return LatitudeTerms{cosine, arithmetic::tangent(latitude), cosine >= 0 && cosine <= 1};
 }
 
 LookAngles computeLookAngles(float latitudeRadians, float longitudeDegrees, float magneticDeviation,
@@ -86,6 +87,14 @@ float radiansOf(float positionDifference) {
 float cosineOfArcAt(const LatitudeTerms& terms, float differenceRadians) {
   return stored(arithmetic::cosine(static_cast<ExtendedFloat>(differenceRadians)) * terms.cosine);
 }
+
+}  // namespace
+
+float cosineOfArc(const LatitudeTerms& terms, float positionDifference) {
+  return cosineOfArcAt(terms, radiansOf(positionDifference));
+}
+
+namespace {
 
 Arc arcTo(const LatitudeTerms& terms, float longitudeDegrees, float orbitPosition) {
   const float positionDifference = positionDifferenceOf(longitudeDegrees, orbitPosition);
@@ -134,10 +143,12 @@ LookAngles computeLookAngles(const LatitudeTerms& terms, float longitudeDegrees,
 LookAngles computeShownLookAngles(const LatitudeTerms& terms, float longitudeDegrees, float magneticDeviation,
                                   float orbitPosition) {
   const float positionDifference = positionDifferenceOf(longitudeDegrees, orbitPosition);
-  const float differenceRadians = radiansOf(positionDifference);
-  // A satellite below the horizon is known from the cosine of the arc.
-  const Arc arc{positionDifference, cosineOfArcAt(terms, differenceRadians)};
-  if (belowHorizonAt(arc.cosineOfArc)) return LookAngles{positionDifference, 0, 0, 0, 0, false};
+  const LookAngles hidden{positionDifference, 0, 0, 0, 0, false};
+  // Most satellites below the horizon are known from the difference alone,
+  // the rest from the cosine of the arc.
+  if (terms.differenceDecides && hiddenByDifference(positionDifference)) return hidden;
+  const Arc arc{positionDifference, cosineOfArc(terms, positionDifference)};
+  if (belowHorizonAt(arc.cosineOfArc)) return hidden;
   return lookAnglesOver(terms, arc, magneticDeviation);
 }
 

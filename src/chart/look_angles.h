@@ -22,6 +22,8 @@ struct LookAngles {
 struct LatitudeTerms {
   arithmetic::ExtendedFloat cosine;
   arithmetic::ExtendedFloat tangent;
+  // The cosine lies in [0, 1], so that hiddenByDifference may decide.
+  bool differenceDecides;
 };
 
 LatitudeTerms latitudeTerms(float latitudeRadians);
@@ -66,5 +68,24 @@ inline bool aboveHorizon(float cosineOfArc, float elevationDegrees) {
 // this.
 inline constexpr float lowestVisibleArcCosine = std::bit_cast<float>(0x3E1B2F04u);  // 0.1515
 inline bool belowHorizonAt(float cosineOfArc) { return cosineOfArc < lowestVisibleArcCosine; }
+
+// The cosine of the arc as the look angles work it out from the position
+// difference (longitude minus orbit position, in degrees).
+float cosineOfArc(const LatitudeTerms& terms, float positionDifference);
+
+// Whether a position difference alone leaves the satellite below the horizon,
+// before its cosine of the arc is worked out. For every float d with
+// nearestHiddenDifference <= |d| <= farthestHiddenDifference,
+// cosineOfArc over a latitude cosine of 1 is below lowestVisibleArcCosine
+// (tools/visibility_proof.cpp goes through all of them); a latitude cosine in
+// [0, 1] only brings the product, rounded, towards 0 or below it. So it may
+// decide only where LatitudeTerms::differenceDecides, and only "below": any
+// other difference takes the full steps.
+inline constexpr float nearestHiddenDifference = 81.5f;
+inline constexpr float farthestHiddenDifference = 278.5f;
+inline bool hiddenByDifference(float positionDifference) {
+  const float size = positionDifference < 0 ? -positionDifference : positionDifference;
+  return size >= nearestHiddenDifference && size <= farthestHiddenDifference;
+}
 
 }  // namespace tavir::chart

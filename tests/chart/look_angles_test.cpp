@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -277,6 +278,30 @@ TEST(LookAngles, SampledVisibilityProofFindsNoDifference) {
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("cosines 5194304, visible "), std::string::npos) << output;
   EXPECT_NE(output.find("least visible 0x1.365e08p-3 (0x3E1B2F04), differences 0"), std::string::npos) << output;
+  EXPECT_NE(output.find("position differences taken as hidden "), std::string::npos) << output;
+  EXPECT_NE(output.find(", not below 0;"), std::string::npos) << output;
+}
+
+// The difference alone decides only "below", only inside its bounds, and only
+// where the latitude's cosine can't turn a far side into a near one.
+TEST(LookAngles, TheDifferenceDecidesOnlyWithinItsBounds) {
+  EXPECT_TRUE(hiddenByDifference(nearestHiddenDifference));
+  EXPECT_TRUE(hiddenByDifference(-farthestHiddenDifference));
+  EXPECT_TRUE(hiddenByDifference(180.0f));
+  EXPECT_FALSE(hiddenByDifference(std::nextafter(nearestHiddenDifference, 0.0f)));
+  EXPECT_FALSE(hiddenByDifference(-std::nextafter(farthestHiddenDifference, 1000.0f)));
+  EXPECT_FALSE(hiddenByDifference(std::nanf("")));
+  EXPECT_FALSE(hiddenByDifference(std::numeric_limits<float>::infinity()));
+  EXPECT_TRUE(latitudeTerms(toLatitudeRadians(32.8f)).differenceDecides);
+  // Beyond a right angle of latitude the cosine is negative: the far side of
+  // the earth is then overhead, and the difference must not hide it.
+  const LatitudeTerms beyondThePole = latitudeTerms(toLatitudeRadians(180.0f));
+  EXPECT_FALSE(beyondThePole.differenceDecides);
+  const LookAngles full = computeLookAngles(beyondThePole, 181.0f, 0.0f, 1.0f);
+  const LookAngles part = computeShownLookAngles(beyondThePole, 181.0f, 0.0f, 1.0f);
+  EXPECT_TRUE(full.visible);
+  EXPECT_TRUE(part.visible);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(part.elevation), std::bit_cast<std::uint32_t>(full.elevation));
 }
 
 // The proof program on a sample of stations and the station table, the same
