@@ -2,6 +2,7 @@
 // what cat costs to copy the same output bytes.
 //
 //   pair_with_cat [--charts COUNT] TAVIR [PAIRS] [WORK_DIRECTORY]
+//   pair_with_cat --peak INPUT TAVIR
 //
 // Writes the reply script for COUNT charts (default 10, "another" between them), runs the
 // program once to get its output (the bytes cat is then given to copy), and
@@ -17,7 +18,9 @@
 // the timed pairs: each is traced and stopped as it exits, and its peak read
 // from /proc (VmHWM), which counts the pages of its own image alone. (The
 // rusage peak would also count the pages the child held as a copy of this
-// process until its exec.)
+// process until its exec.) With --peak, only that peak is printed, for a run
+// with standard input from the file INPUT, whatever its exit status: the
+// resident set of the other ways a run can end.
 #include <fcntl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -151,6 +154,12 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) {
+    long peak = 0;
+    for (int i = 0; i < 3; ++i) peak = std::max(peak, imagePeakKilobytes(argv[3], argv[2], "/dev/null"));
+    std::printf("peak resident set: program %ld kB\n", peak);
+    return 0;
+  }
   int chartCount = 10;
   if (argc > 2 && std::strcmp(argv[1], "--charts") == 0) {
     chartCount = countArgument(argv[2]);
