@@ -13,14 +13,14 @@ struct StreamWriteResult {
   bool ok() const { return error == 0; }
 };
 
-// Standard output gathers at most this many bytes before they go out: one
-// page. A larger buffer would save a few writes, but each further page costs
-// a page fault when it first fills and stays in the resident set: at two
-// pages ten charts came out no faster.
+// Standard output gathers at most this many bytes before they go out, in
+// the in-memory and page systems: one page. (The Linux streams gather more,
+// linux_streams.h says why.)
 inline constexpr std::size_t standardOutputBound = 4 * 1024;
 
 // Standard input and standard output as byte streams. Output is gathered
-// and written out by flushOutput, or as soon as it would pass the bound.
+// and written out by flushOutput, or as soon as it would pass the bound of
+// the streams.
 class StandardStreams {
  public:
   virtual ~StandardStreams() = default;

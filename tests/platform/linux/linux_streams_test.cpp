@@ -143,13 +143,13 @@ TEST(LinuxStreams, BytesThatWouldPassTheBoundSendWhatWasGatheredFirst) {
   Pipe pipe;
   ::fcntl(pipe.writer(), F_SETPIPE_SZ, 1 << 20);
   LinuxStreams streams(-1, pipe.writer());
-  const std::string nearlyFull(standardOutputBound - 3, 'a');
+  const std::string nearlyFull(redirectedOutputBound - 3, 'a');
   EXPECT_TRUE(streams.writeBytes(nearlyFull).ok());
   EXPECT_TRUE(streams.writeBytes("bcd").ok());  // exactly at the bound: still gathered
   EXPECT_EQ(readAvailable(pipe.reader()), "");
   EXPECT_TRUE(streams.writeBytes("e").ok());
   EXPECT_EQ(readAvailable(pipe.reader()), nearlyFull + "bcd");
-  const std::string huge(standardOutputBound + 1, 'h');
+  const std::string huge(redirectedOutputBound + 1, 'h');
   EXPECT_TRUE(streams.writeBytes(huge).ok());  // too big to gather: out at once, after "e"
   EXPECT_EQ(readAvailable(pipe.reader()), "e" + huge);
 }
