@@ -330,6 +330,8 @@ copyLink.addEventListener("click", async () => {
 // The link in the address, read once: a reload of the same link in the
 // same tab doesn't type it again unless asked.
 function readAddress() {
+  linkReplies = null;
+  againButton.hidden = true;
   if (location.hash === "" || !typeable) return;
   const read = readLink(location.hash, typeable);
   if (read === null) return;
@@ -372,6 +374,12 @@ function onScreen(drawn) {
   update(drawn);
 }
 page.terminal.onWriteParsed(() => onScreen(true));
+// A link opened in a tab that already shows the page changes only the
+// fragment: it is read then.
+window.addEventListener("hashchange", () => {
+  if (addressRead) readAddress();
+  update();
+});
 const waitForProgram = setInterval(() => {
   onScreen(false);
   if (addressRead) clearInterval(waitForProgram);

@@ -305,7 +305,7 @@ test("a chart's link: Copy link, then a fresh page at it gives the same chart, a
   t.after(() => berlin.context.close());
   await berlin.page.click("#locate");
   await berlin.page.waitForFunction(() => document.getElementById("place-deviation").value !== "");
-  await berlin.page.fill("#place-name", "Berlin, Mitte & Co");
+  await berlin.page.fill("#place-name", "Café Mitte, Berlin & Co");
   await berlin.page.click("#chart-here");
   const chart = await settledRows(berlin.page, closing);
   await enabledButtons(berlin.page, [true, false, false, false, true]);
@@ -314,7 +314,7 @@ test("a chart's link: Copy link, then a fresh page at it gives the same chart, a
   const link = await berlin.page.inputValue("#link-text");
   assert.equal(await berlin.page.evaluate(() => navigator.clipboard.readText()), link);
   const deviation = await berlin.page.inputValue("#place-deviation");
-  assert.equal(link, `${session.origin}/#place=Berlin%2C+Mitte+%26+Co&dev=${deviation}&lat=52.5200&lon=346.5950`);
+  assert.equal(link, `${session.origin}/#place=Caf%C3%A9+Mitte%2C+Berlin+%26+Co&dev=${deviation}&lat=52.5200&lon=346.5950`);
 
   const context = await session.browser.newContext({ viewport: { width: 1280, height: 900 } });
   t.after(() => context.close());
@@ -324,10 +324,17 @@ test("a chart's link: Copy link, then a fresh page at it gives the same chart, a
   await page.reload();
   const introduction = await settledRows(page, introductionEnd);
   await page.waitForFunction(() => document.getElementById("link-line").textContent !== "");
-  assert.match(await page.textContent("#link-line"), /^This link's chart for Berlin, Mitte & Co was typed when the page first opened it\.$/);
+  assert.match(await page.textContent("#link-line"), /^This link's chart for Café Mitte, Berlin & Co was typed when the page first opened it\.$/);
   await page.waitForTimeout(300);
   assert.deepEqual(await screenRows(page), introduction);
   // Asked, it types it again.
   await page.click("#type-link-again");
   assert.deepEqual(await settledRows(page, closing), chart);
+  // Another link opened in the same tab is read as it comes, and typed
+  // at the closing question.
+  await page.evaluate(() => {
+    location.hash = "#place=Dallas&dev=9&lat=32&lon=97";
+  });
+  await page.waitForFunction(() => window.tavirPage.screenRows().some((row) => row.startsWith("INTELSAT V-F2    34.5         105.4")));
+  assert.deepEqual(await settledRows(page, closing), await linuxChart({ name: "Dallas", deviation: "9", latitude: "32", longitude: "97" }));
 });
