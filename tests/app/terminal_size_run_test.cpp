@@ -107,23 +107,26 @@ TEST(TerminalSizeRun, TooSmallIsRefusedUntouchedAndTallerIsATallerTextMode) {
     int columns;
     int rows;
     const char* refusal;  // nullptr: the run goes ahead
-    std::size_t chartScrolls;
+    // How often the location entry scrolls the text view before the chart.
+    std::size_t entryScrolls;
     // The last row the location entry used.
     std::size_t entryRows;
   } cases[] = {
       {70, 25, "tavir: the terminal is 70x25; it needs at least 80 columns and 15 rows\n", 0, 0},
       {79, 24, "tavir: the terminal is 79x24; it needs at least 80 columns and 15 rows\n", 0, 0},
       {80, 14, "tavir: the terminal is 80x14; it needs at least 80 columns and 15 rows\n", 0, 0},
-      // A chart is 38 lines with its prompt: the 23-row text view scrolls 15 times.
       // The entry's output choice stands on row 22.
-      {80, 24, nullptr, 15, 22},
-      {80, 23, nullptr, 16, 22},
-      // The location entry scrolls 8 times as well, and fills the text view.
-      {80, 15, nullptr, 32, 14},
+      {80, 24, nullptr, 0, 22},
+      {80, 23, nullptr, 0, 22},
+      // The location entry scrolls 8 times, and fills the text view.
+      {80, 15, nullptr, 8, 14},
       {100, 40, nullptr, 0, 22},
-      // A terminal that does not know its size is taken as the smallest.
-      {0, 0, nullptr, 15, 22},
+      // A terminal that does not know its size is taken as 80x24.
+      {0, 0, nullptr, 0, 22},
   };
+  // A chart is its six heading lines, its rows and the question after them:
+  // a text view of fewer lines scrolls once for each line more.
+  const std::size_t chartLines = 6 + testing::dallasScreenRows().size() + 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
     PtyRun run(c.columns, c.rows);
@@ -169,7 +172,9 @@ TEST(TerminalSizeRun, TooSmallIsRefusedUntouchedAndTallerIsATallerTextMode) {
     const std::string chart = run.readUntil(testing::closingQuestion());
     ASSERT_NE(chart.find(testing::closingQuestion()), std::string::npos);
     // Scrolling stays inside the text view; the history push came once only.
-    EXPECT_EQ(scrollRegions(chart), std::vector<std::string>(c.chartScrolls, "1;" + lastTextRow));
+    const auto textView = static_cast<std::size_t>(height - 1);
+    const std::size_t chartScrolls = (chartLines > textView ? chartLines - textView : 0) + c.entryScrolls;
+    EXPECT_EQ(scrollRegions(chart), std::vector<std::string>(chartScrolls, "1;" + lastTextRow));
     // The chart's clear keeps the entry's rows in the history: they go up
     // from the last row, the whole screen scrolling; the labels that moved
     // up with them go back to the bottom row.

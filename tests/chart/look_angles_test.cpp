@@ -313,7 +313,13 @@ TEST(LookAngles, SampledChartStepsProofFindsNoDifference) {
       tavir::testing::runShell(std::string(TAVIR_BUILD_DIR) + "/chart_steps_proof --stations 2000 --seed 5 --threads 2",
                                &status);
   EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("stations 16673, rows 516863, visible "), std::string::npos) << output;
+  // Every station charts every row of the table.
+  SatelliteTable table;
+  table.rewind();
+  std::size_t rows = 0;
+  while (!isEndMarker(table.next())) ++rows;
+  EXPECT_NE(output.find("stations 16673, rows " + std::to_string(16673 * rows) + ", visible "), std::string::npos)
+      << output;
   EXPECT_NE(output.find("differing from correctly rounded steps 0;"), std::string::npos) << output;
 }
 

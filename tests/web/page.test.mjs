@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { binary, openPage, screenRows, siteDir, startBrowser } from "./browser.mjs";
+import { closingQuestion, dallasScreenRows } from "./golden_session.mjs";
 import { LinuxTerminal } from "./linux_terminal.mjs";
 
 let session;
@@ -64,7 +65,7 @@ const dallasSteps = [
   { text: "97" },
   { key: "Enter" },
   { text: "s" },
-  { check: "the finished chart", shows: "Press <SPACE BAR> to END" },
+  { check: "the finished chart", shows: closingQuestion },
 ];
 
 test("the Dallas session typed key by key: the page's screen is the Linux build's, cell for cell", async (t) => {
@@ -192,7 +193,7 @@ test("the printed chart: the browser's PDF holds the Linux build's printer lines
   await settledRows(page, introductionEnd);
   for (const step of [{ text: "y" }, { key: "Enter" }, { text: "Dallas" }, { key: "Enter" }, { text: "9" }, { key: "Enter" }, { text: "d32" }, { key: "Enter" }, { text: "97" }, { key: "Enter" }, { text: "p" }])
     await typeInPage(page, step);
-  await settledRows(page, "Press <SPACE BAR> to END");
+  await settledRows(page, closingQuestion);
   await page.waitForSelector("#print:not([hidden])");
   const dir = mkdtempSync(join(tmpdir(), "tavir-web-pdf-"));
   t.after(() => rmSync(dir, { recursive: true, force: true }));
@@ -276,8 +277,11 @@ test("offline: after the first load, a reload with the network off runs a chart"
   assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), "the service worker serves the page");
   for (const step of [{ text: "y" }, { key: "Enter" }, { text: "Dallas" }, { key: "Enter" }, { text: "9" }, { key: "Enter" }, { text: "d32" }, { key: "Enter" }, { text: "97" }, { key: "Enter" }, { text: "s" }])
     await typeInPage(page, step);
-  const rows = await settledRows(page, "Press <SPACE BAR> to END");
-  assert.ok(rows.some((row) => row.startsWith("INTELSAT V-F2    34.5         105.4")), rows.join("\n"));
+  const rows = await settledRows(page, closingQuestion);
+  // The chart's last rows stand above the question, as the golden session has them.
+  const question = rows.findIndex((row) => row.trimEnd() === closingQuestion);
+  assert.ok(question >= 10, rows.join("\n"));
+  assert.deepEqual(rows.slice(question - 10, question).map((row) => row.trimEnd()), dallasScreenRows.slice(-10));
 });
 
 test("size and speed: at most 1.5 MB loaded, the introduction within 1 s", async (t) => {
