@@ -53,9 +53,10 @@ else()
   target_compile_definitions(tavir_test_support PUBLIC TAVIR_TOOL_LAUNCHER="")
 endif()
 
-# The golden Dallas session, written on request only (`make golden`), never
-# by a test.
-add_executable(record_golden_session EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/record_golden_session.cpp)
+# The golden Dallas session's writer: run on request only (`make golden`),
+# never by a test, but built with the tests so that it is never older than
+# the program it records.
+add_executable(record_golden_session ${CMAKE_SOURCE_DIR}/tools/record_golden_session.cpp)
 target_link_libraries(record_golden_session PRIVATE tavir_test_support)
 set_target_properties(record_golden_session PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chart/angle_constants.h"
+#include "chart/chart_columns.h"
 #include "support/chart_transcripts.h"
 #include "support/console_fixture.h"
 #include "support/golden_session.h"
@@ -34,6 +35,33 @@ void printRow(console::Console& console, const ObserverLocation& at, SatelliteEn
   }
 }
 
+// Text from column `at` on (columns count from 1), blanks before it.
+void placeAt(std::string& row, std::int16_t at, std::string_view text) {
+  row.resize(static_cast<std::size_t>(at - 1), ' ');
+  row += text;
+}
+
+// A visible satellite's row as the column table lays it out.
+std::string visibleRow(std::string_view name, std::string_view orbit, std::string_view trueAzimuth,
+                       std::string_view magneticAzimuth, std::string_view elevation) {
+  std::string row(name);
+  placeAt(row, orbitColumn.fieldAt, orbit);
+  placeAt(row, trueAzimuthColumn.fieldAt, trueAzimuth);
+  placeAt(row, magneticAzimuthColumn.fieldAt, magneticAzimuth);
+  placeAt(row, elevationColumn.fieldAt, elevation);
+  return row;
+}
+
+// A hidden satellite's row: the not-visible text follows the orbit's field.
+std::string hiddenRow(std::string_view name, std::string_view orbit, std::string_view notVisible) {
+  std::string row(name);
+  placeAt(row, orbitColumn.fieldAt, orbit);
+  return row + std::string(notVisible);
+}
+
+const std::string screenNotVisible = "      ***  Satellite Not Visible at this location     ***";
+const std::string printerNotVisible = "    *** Satellite Not Visible at this Location ***";
+
 TEST(ChartLayout, ScreenHeading) {
   ConsoleFixture f;
   printScreenHeading(f.console(), station("Dallas", 32, 97, 9));
@@ -41,8 +69,13 @@ TEST(ChartLayout, ScreenHeading) {
   for (int row = 1; row <= 6; ++row) EXPECT_EQ(f.row(row), heading[static_cast<std::size_t>(row - 1)]) << row;
   EXPECT_EQ(f.row(2), "              Latitude:  32.00 Longitude:  97.00");
   EXPECT_EQ(f.row(3), std::string(70, '-'));
-  EXPECT_EQ(f.row(4).find("Assigned"), 14u);
-  EXPECT_EQ(f.row(4).find("Elevation"), 59u);
+  for (const ChartColumn& column : chartColumns) {
+    EXPECT_EQ(f.row(4).find(column.heading, static_cast<std::size_t>(column.headingAt - 1)),
+              static_cast<std::size_t>(column.headingAt - 1))
+        << column.heading;
+    if (column.subheading.empty()) continue;
+    EXPECT_EQ(f.row(5).find(column.subheading), static_cast<std::size_t>(column.subheadingAt - 1)) << column.subheading;
+  }
   EXPECT_EQ(f.cursorRow(), 7);
 }
 
@@ -73,15 +106,13 @@ TEST(ChartLayout, ScreenRows) {
   };
   // A name of 16 characters ends in column 16: the position's field follows.
   const Case cases[] = {
-      {dallas, {34.5f, "SAT A"}, "SAT A            34.5         105.4           96.4            14.6"},
-      {dallas, {187, "SAT B"}, "SAT B           187.0      ***  Satellite Not Visible at this location     ***"},
+      {dallas, {34.5f, "SAT A"}, visibleRow("SAT A", " 34.5", "105.4", " 96.4", " 14.6")},
+      {dallas, {187, "SAT B"}, hiddenRow("SAT B", "187.0", screenNotVisible)},
       {dallas, {27.4f, "SIXTEEN CHARS 16"}, "SIXTEEN CHARS 16 27.4"},
       // East of the station by 10 degrees: the azimuth stays east of south.
-      {london, {350, "SAT C"}, "SAT C           350.0         167.1          162.1            30.3"},
-      {london, {1.0f, "SIXTEEN CHARS 16"}, "SIXTEEN CHARS 16  1.0         180.8          175.8            31.0"},
-      {farSide,
-       {1.0f, "SIXTEEN CHARS 16"},
-       "SIXTEEN CHARS 16  1.0      ***  Satellite Not Visible at this location     ***"},
+      {london, {350, "SAT C"}, visibleRow("SAT C", "350.0", "167.1", "162.1", " 30.3")},
+      {london, {1.0f, "SIXTEEN CHARS 16"}, visibleRow("SIXTEEN CHARS 16", "  1.0", "180.8", "175.8", " 31.0")},
+      {farSide, {1.0f, "SIXTEEN CHARS 16"}, hiddenRow("SIXTEEN CHARS 16", "  1.0", screenNotVisible)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
@@ -97,10 +128,11 @@ TEST(ChartLayout, MagneticAzimuthsBelowZeroAndOutOfTheField) {
   // Due south at 45 north; a deviation of 185 puts the magnetic azimuth at -5.
   const ObserverLocation at = station("X", 45, 275, 185);
   printRow(f.console(), at, {275, "SAT"}, false);
-  EXPECT_EQ(f.row(1).substr(30, 20), "180.0           -5.0");
+  EXPECT_EQ(f.row(1).substr(static_cast<std::size_t>(trueAzimuthColumn.fieldAt - 1), 5), "180.0");
+  EXPECT_EQ(f.row(1).substr(static_cast<std::size_t>(magneticAzimuthColumn.fieldAt - 1), 5), " -5.0");
   const ObserverLocation further = station("X", 45, 275, 280.5f);
   printRow(f.console(), further, {275, "SAT"}, false);
-  EXPECT_EQ(f.row(2).substr(45, 7), "%-100.5");
+  EXPECT_EQ(f.row(2).substr(static_cast<std::size_t>(magneticAzimuthColumn.fieldAt - 1), 7), "%-100.5");
 }
 
 TEST(ChartLayout, LongNamesOnTheScreen) {
@@ -149,9 +181,9 @@ TEST(ChartLayout, PrinterRowsOfBothKinds) {
   const ObserverLocation dallas = station("Dallas", 32, 97, 9);
   printRow(f.console(), dallas, {34.5f, "SAT A"}, true);
   printRow(f.console(), dallas, {187, "SAT B"}, true);
-  EXPECT_EQ(f.devices().printer().bytes(),
-            "SAT A            34.5         105.4           96.4           14.6\r\n"
-            "SAT B           187.0    *** Satellite Not Visible at this Location ***\r\n");
+  // The printer's elevation field is one narrower ("##.#").
+  EXPECT_EQ(f.devices().printer().bytes(), visibleRow("SAT A", " 34.5", "105.4", " 96.4", "14.6") + "\r\n" +
+                                               hiddenRow("SAT B", "187.0", printerNotVisible) + "\r\n");
 }
 
 TEST(ChartRun, AScreenOnlyChartNeverOpensThePrinter) {
