@@ -52,8 +52,12 @@ export function plainFixed(value, decimals) {
 // The program's longitude: degrees west of Greenwich, 0 up to 360, from a
 // longitude east positive (-180 to 180); four decimals.
 export function westwardLongitude(eastLongitude) {
-  const west = (((-eastLongitude % 360) + 360) % 360);
-  const text = plainFixed(west, 4);
+  return westwardFixed(((-eastLongitude % 360) + 360) % 360);
+}
+
+// A westward longitude of 0 to 360 with four decimals; 360 is 0.
+export function westwardFixed(westLongitude) {
+  const text = plainFixed(westLongitude, 4);
   return text === "360.0000" ? "0.0000" : text;
 }
 

@@ -14,6 +14,7 @@ import {
   plainFixed,
   repliesFor,
   typeableCharacters,
+  westwardFixed,
 } from "./place_replies.mjs";
 
 const page = window.tavirPage;
@@ -185,26 +186,35 @@ function update(drawn = false) {
   }
 }
 
-// The fields' replies, or the first problem with them.
-function fieldReplies() {
-  const problems = [];
-  const nameWrong = nameProblem(name.input.value, typeable);
-  if (nameWrong) problems.push(`The place name ${nameWrong}.`);
-  const numbers = {};
-  for (const [which, { input }, low, high, decimals] of [
-    ["deviation", deviation, -180, 180, 2],
-    ["latitude", latitude, -90, 90, 4],
-    ["longitude", longitude, 0, 360, 4],
-  ]) {
-    const text = input.value.trim();
-    const wrong = numberProblem(text);
-    if (wrong) problems.push(`The ${which} ${wrong}.`);
-    else if (Number(text) < low || Number(text) > high) problems.push(`The ${which} is outside ${low} to ${high}.`);
-    else numbers[which] = Number(text);
+// One field's reply in the form the page types, or its problem.
+const numberFields = {
+  deviation: { input: deviation.input, low: -180, high: 180, form: (value) => plainFixed(value, 2) },
+  latitude: { input: latitude.input, low: -90, high: 90, form: (value) => plainFixed(value, 4) },
+  longitude: { input: longitude.input, low: 0, high: 360, form: westwardFixed },
+};
+function fieldReply(which) {
+  if (which === "name") {
+    const wrong = nameProblem(name.input.value, typeable);
+    return wrong ? { problem: `The place name ${wrong}.` } : { reply: name.input.value };
   }
-  if (problems.length) return { problem: problems.join(" ") };
-  const replies = repliesFor(name.input.value, numbers.deviation, numbers.latitude, eastwardLongitude(numbers.longitude));
-  return { replies };
+  const { input, low, high, form } = numberFields[which];
+  const text = input.value.trim();
+  const wrong = numberProblem(text);
+  if (wrong) return { problem: `The ${which} ${wrong}.` };
+  if (Number(text) < low || Number(text) > high) return { problem: `The ${which} is outside ${low} to ${high}.` };
+  return { reply: form(Number(text)) };
+}
+
+// The whole chart's replies, or every problem with them.
+function fieldReplies() {
+  const replies = {};
+  const problems = [];
+  for (const which of ["name", "deviation", "latitude", "longitude"]) {
+    const { reply, problem } = fieldReply(which);
+    if (problem) problems.push(problem);
+    else replies[which] = reply;
+  }
+  return problems.length ? { problem: problems.join(" ") } : { replies };
 }
 
 function showSouth() {
@@ -303,13 +313,13 @@ chartHere.addEventListener("click", () => {
 
 for (const [which, button] of Object.entries(numberButtons)) {
   button.addEventListener("click", () => {
-    const { replies, problem } = fieldReplies();
+    const { reply, problem } = fieldReply(which);
     if (problem) {
       typingLine.textContent = `Nothing typed: ${problem}`;
       return;
     }
-    sendKeys(replies[which]);
-    typingLine.textContent = `Typed the ${which}, ${replies[which]}: Enter takes it.`;
+    sendKeys(reply);
+    typingLine.textContent = `Typed the ${which}, ${reply}: Enter takes it.`;
   });
 }
 

@@ -20,6 +20,7 @@ import {
   plainFixed,
   repliesFor,
   typeableCharacters,
+  westwardFixed,
   westwardLongitude,
 } from "../../web/place_replies.mjs";
 
@@ -127,6 +128,8 @@ test("the replies for a place: plain decimal, two decimals of deviation, four of
   for (const [west, east] of [[96.797, -96.797], [346.6, 13.4], [0, 0], [180, 180], [359, 1], [181, 179], [360, 0]])
     assert.ok(Math.abs(eastwardLongitude(west) - east) < 1e-9, `${west} west is ${eastwardLongitude(west)} east`);
   assert.equal(westwardLongitude(13.4), "346.6000");
+  for (const [west, text] of [[96.797, "96.7970"], [96.79706, "96.7971"], [359.99996, "0.0000"], [360, "0.0000"], [0, "0.0000"], [-0, "0.0000"], [359.9999, "359.9999"]])
+    assert.equal(westwardFixed(west), text, String(west));
   assert.throws(() => plainFixed(1e21, 2), RangeError);
   assert.throws(() => plainFixed(Number.NaN, 2), RangeError);
 });
