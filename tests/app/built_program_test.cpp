@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/chart_transcripts.h"
+#include "support/golden_session.h"
 #include "support/program_runner.h"
 
 namespace tavir::app {
@@ -39,7 +40,7 @@ TEST(BuiltProgram, RedirectedInputEndingInAReplyIsError62) {
 TEST(BuiltProgram, AFullStandardOutputEndsTheRunWith255AndIsNamedOnStandardError) {
   // The space bar ends the run where the dialogue returns; input that ends at
   // the closing question ends it deep in the run. Both come to the same end.
-  for (const char* replies : {"y\rDallas\r9\rd32\r97\rs ", "y\rDallas\r9\rd32\r97\rs"}) {
+  for (const std::string& replies : {testing::dallasKeys("s", " "), testing::dallasKeys("s", "")}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(replies)));
     const std::string in = testing::testFile(".in");
     const std::string err = testing::testFile(".err");
@@ -74,7 +75,7 @@ TEST_P(ClosedStandardDescriptor, BehavesAsDevNull) {
   const std::string out = testing::testFile(".out");
   const std::string err = testing::testFile(".err");
   const std::string reference = testing::testFile(".reference");
-  std::ofstream(chart, std::ios::binary) << "y\rDallas\r9\rd32\r97\rs ";
+  std::ofstream(chart, std::ios::binary) << testing::dallasKeys("s", " ");
   auto expand = [&](std::string redirection) {
     for (const auto& [name, path] :
          {std::pair{"@chart", chart}, {"@out", out}, {"@err", err}, {"@reference", reference}})
@@ -115,7 +116,7 @@ TEST(BuiltProgram, WithoutADevNullToOpenAClosedDescriptorEndsTheRunWith255AndALi
 TEST(BuiltProgram, InputAndOutputRedirectedItRunsOnA64KiBStack) {
   const std::string in = testing::testFile(".in");
   const std::string out = testing::testFile(".out");
-  std::ofstream(in, std::ios::binary) << "y\rDallas\r9\rd32\r97\rs ";
+  std::ofstream(in, std::ios::binary) << testing::dallasKeys("s", " ");
   int status = -1;
   runShell(
       "setsid -w timeout 10 env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=/tmp /bin/sh -c 'ulimit -s 64 && exec " +

@@ -16,6 +16,7 @@
 #include "platform/linux/printer_paths.h"
 #include "support/chart_transcripts.h"
 #include "support/emulated_target.h"
+#include "support/golden_session.h"
 #include "support/program_runner.h"
 #include "support/pseudo_terminal.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 using platform::testing::PseudoTerminal;
 
-const std::string session = "y\r\nDallas\r\n9\r\nd32\r\n97\rp ";
+const std::string session = testing::dallasKeys("p", " ");
 
 bool canMakePrivateDev() { return testing::privateDevUnavailable().empty(); }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/chart_transcripts.h"
+#include "support/golden_session.h"
 #include "support/tmux_session.h"
 #include "support/xterm_session.h"
 
@@ -71,7 +72,7 @@ TEST(RealTerminalXterm, GrownAndShrunkInAReplyAtTheChartAndAtTheClosingQuestionN
 
   // The chart and its closing question, at 20 rows and then grown and
   // shrunk: the question stays on the last row of the text view.
-  xterm.type("Dallas\r9\rd32\r97\rs");
+  xterm.type(testing::dallasEntryKeys() + "s");
   ASSERT_TRUE(xterm.waitForRow(19, closingQuestion));
   xterm.resize(80, 50);
   EXPECT_TRUE(xterm.waitForRow(50, labels));
@@ -143,7 +144,7 @@ TEST(RealTerminalTmux, ShrunkAndGrownAtTheClosingQuestionItIsInSightWithTheLabel
   run.session().sendKeys({"y", "Enter"});
   ASSERT_TRUE(run.session().waitFor("Location name:"));
   run.session().sendKeys({"C-t"});
-  run.session().sendLiteral("Dallas\r9\rd32\r97\rs");
+  run.session().sendLiteral(testing::dallasEntryKeys() + "s");
   ASSERT_TRUE(run.waitForRow(29, closingQuestion));
   ASSERT_TRUE(run.waitForRow(30, labels));
   // Shrunk, the top rows go; grown, blank rows come in below the question.
@@ -168,7 +169,7 @@ TEST(RealTerminalTmux, AChartAnsweredAtOnceByAnEnterTypedAheadStaysInTheHistory)
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   TmuxRun run(25);
   ASSERT_TRUE(run.session().waitFor("Continue (Y/n)?"));
-  run.session().sendLiteral("y\rDallas\r9\rd32\r97\rs\r");
+  run.session().sendLiteral(testing::dallasKeys("s", "\r"));
   // The next location's entry starts at the top of the cleared screen.
   ASSERT_TRUE(run.waitForRow(1, "Location name:"));
   const std::vector<std::string> rows = run.session().history();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/chart_transcripts.h"
+#include "support/golden_session.h"
 #include "support/program_runner.h"
 #include "support/terminal_run.h"
 #include "support/tmux_session.h"
@@ -32,8 +33,7 @@ void enterDallas(TerminalRun& run) {
   ASSERT_TRUE(session.waitFor("Continue (Y/n)?"));
   session.sendKeys({"y", "Enter"});
   ASSERT_TRUE(session.waitFor("Location name:"));
-  session.sendLiteral("Dallas");
-  session.sendKeys({"Enter", "9", "Enter", "d", "3", "2", "Enter", "9", "7", "Enter"});
+  session.sendLiteral(testing::dallasEntryKeys());
   ASSERT_TRUE(session.waitFor("Screen and [P]rinter ?"));
 }
 
@@ -263,7 +263,7 @@ TEST(TerminalRun, AFullyRedirectedRunInTheBackgroundFinishesAndLeavesTheScreenAl
   ASSERT_TRUE(shell.ready());
   const std::string keys = testing::testFile(".keys");
   const std::string chart = testing::testFile(".chart");
-  std::ofstream(keys, std::ios::binary) << "y\rDallas\r9\rd32\r97\rs ";
+  std::ofstream(keys, std::ios::binary) << testing::dallasKeys("s", " ");
   // With tostop, any write to the terminal would stop the run.
   shell.run("stty tostop; " + std::string(TAVIR_BINARY) + " <" + keys + " >" + chart +
             " & wait $!; echo \"st\"\"atus $?\"");

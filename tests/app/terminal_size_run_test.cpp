@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/chart_transcripts.h"
+#include "support/golden_session.h"
 #include "support/program_runner.h"
 #include "support/pseudo_terminal.h"
 
@@ -167,7 +168,7 @@ TEST(TerminalSizeRun, TooSmallIsRefusedUntouchedAndTallerIsATallerTextMode) {
         "\x1b[" + rows + ";1H1       2       3       4       5       6       7       8       9       10      ";
     EXPECT_NE(run.readUntil(labels).find(labels), std::string::npos);
 
-    const std::string dallas = "Dallas\r9\rd32\r97\rs";
+    const std::string dallas = testing::dallasEntryKeys() + "s";
     ASSERT_EQ(::write(run.pty().master(), dallas.data(), dallas.size()), static_cast<ssize_t>(dallas.size()));
     const std::string chart = run.readUntil(testing::closingQuestion());
     ASSERT_NE(chart.find(testing::closingQuestion()), std::string::npos);

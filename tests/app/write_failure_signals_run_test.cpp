@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/golden_session.h"
 #include "support/program_runner.h"
 #include "support/terminal_run.h"
 #include "support/tmux_session.h"
@@ -23,7 +24,7 @@ using testing::TerminalRun;
 using testing::testFile;
 using testing::TmuxSession;
 
-const std::string chart = "y\rDallas\r9\rd32\r97\rs ";
+const std::string chart = testing::dallasKeys("s", " ");
 
 TEST(WriteFailureSignals, RaisedByTheProgramsOwnWriteTheyOnlyMakeItFail) {
   const std::string in = testFile(".in");

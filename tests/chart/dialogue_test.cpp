@@ -59,13 +59,7 @@ TEST(Dialogue, EndOfRedirectedInputAtTheContinueQuestionIsError62) {
 }
 
 // Answers everything up to the output choice: decimal latitude 32, longitude 97.
-void enterDallas(RunHarness& run) {
-  run.typeLine("Dallas");
-  run.typeLine("9");
-  run.keys().type("d");
-  run.typeLine("32");
-  run.typeLine("97");
-}
+void enterDallas(RunHarness& run) { run.keys().type(testing::dallasEntryKeys()); }
 
 TEST(Dialogue, APrintedChartGetsItsPageEjectInBothBranches) {
   RunHarness run;

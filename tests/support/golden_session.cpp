@@ -90,6 +90,15 @@ std::string keysBeforeLast(const std::string& keys) { return keys.substr(0, keys
 
 }  // namespace
 
+const std::string& dallasEntryKeys() {
+  static const std::string keys = "Dallas\r9\rd32\r97\r";
+  return keys;
+}
+
+std::string dallasKeys(std::string_view outputChoice, std::string_view closingAnswer) {
+  return "y\r" + dallasEntryKeys() + std::string(outputChoice) + std::string(closingAnswer);
+}
+
 std::string goldenSessionPath() { return std::string(TAVIR_SOURCE_DIR) + "/tests/golden/dallas_session.txt"; }
 
 std::string formatGoldenSession(const GoldenSession& session) {
@@ -152,7 +161,7 @@ const GoldenSession& dallasSession() {
 
 GoldenSession recordDallasSession() {
   GoldenSession session;
-  session.keys = "y\rDallas\r9\rd32\r97\rp ";
+  session.keys = dallasKeys("p", " ");
 
   RunHarness waiting;
   waiting.keys().type(keysBeforeLast(session.keys));

@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavir::testing {
@@ -21,6 +22,13 @@ struct GoldenSession {
   // What the printer received, up to and with the page eject.
   std::string printer;
 };
+
+// The Dallas station's entry as typed: name, deviation, the decimal form,
+// latitude and longitude, each reply with its Enter ("Dallas\r9\rd32\r97\r").
+const std::string& dallasEntryKeys();
+// The whole session's keys: "y" and Enter, the entry, the output choice
+// ("s" or "p") and what answers the closing question (" " ends the run).
+std::string dallasKeys(std::string_view outputChoice, std::string_view closingAnswer);
 
 // Read from the checked-in file; a test fails at once when it is missing or
 // malformed.

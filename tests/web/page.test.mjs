@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { binary, openPage, screenRows, siteDir, startBrowser } from "./browser.mjs";
-import { closingQuestion, dallasScreenRows } from "./golden_session.mjs";
+import { closingQuestion, dallasScreenRows, dallasSession } from "./golden_session.mjs";
 import { LinuxTerminal } from "./linux_terminal.mjs";
 
 let session;
@@ -204,7 +204,7 @@ test("the printed chart: the browser's PDF holds the Linux build's printer lines
   await page.pdf({ path: join(dir, "chart.pdf"), format: "Letter", margin: { top: "0.5in", bottom: "0.5in", left: "0", right: "0" } });
   execFileSync("pdftotext", ["-layout", "-fixed", "6.02", join(dir, "chart.pdf"), join(dir, "chart.txt")]);
   const pdfText = readFileSync(join(dir, "chart.txt"), "utf8");
-  const expected = printedLines(linuxPrinted("y\r\nDallas\r9\rd32\r97\rp "));
+  const expected = printedLines(linuxPrinted(dallasSession.keys));
   assert.ok(expected.length > 20, "the Linux build printed a chart");
   assert.equal(printedLines(await page.evaluate(() => window.tavirPage.printedText())).join("\n"), expected.join("\n"));
   const pdfLines = printedLines(pdfText);

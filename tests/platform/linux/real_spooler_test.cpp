@@ -22,6 +22,7 @@
 #include "platform/linux/printer_paths.h"
 #include "support/chart_transcripts.h"
 #include "support/cups_scheduler.h"
+#include "support/golden_session.h"
 #include "support/program_runner.h"
 
 namespace tavir::testing {
@@ -30,7 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const std::string toOutputChoice = "y\r\nDallas\r\n9\r\nd32\r\n97\r";
+const std::string toOutputChoice = "y\r" + dallasEntryKeys();
 const std::string& closingQuestion = testing::closingQuestion();
 const std::string fullJob = dallasPrintedChart() + "\x0c\r\n";
 
@@ -154,7 +155,7 @@ int endingSignal(int waitStatus) { return WIFSIGNALED(waitStatus) ? WTERMSIG(wai
 TEST_F(RealSpooler, EachPrintedChartIsOneJobOfTheTranscriptsBytes) {
   SpooledRun run(*cups_);
   // Two charts: the second after "another".
-  run.send(toOutputChoice + "px" + "Dallas\r\n9\r\nd32\r\n97\rp ");
+  run.send(toOutputChoice + "px" + dallasEntryKeys() + "p ");
   const int status = run.wait(60s);
   EXPECT_EQ(exitStatus(status), 0) << run.output();
   EXPECT_EQ(run.errors(), "");
