@@ -189,12 +189,14 @@ format-check:
 	$(call need,format-check)
 	scripts/format --check
 
-# The lint reads the compilation database of a folder of its own (the
-# preset lint), only configured, never built: the program with its tests,
-# benchmarks, tools and fuzz targets.
+# The lint: shellcheck, eslint (pinned in package-lock.json, installed
+# into node_modules/ here) and clang-tidy, which reads the compilation
+# database of a folder of its own (the preset lint), only configured, never
+# built: the program with its tests, benchmarks, tools and fuzz targets.
 LINT_DIR ?= build-lint
 lint:
 	$(call need,lint)
+	@[ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund
 	$(call configure,lint,$(LINT_DIR))
 	@# Never built, so the compile commands are brought up to date here: the
 	@# sources found by the globs, and CMake's files, may have changed.

@@ -37,5 +37,6 @@ for (const [name, source] of Object.entries(files)) {
 const cached = ["./", ...Object.keys(files)];
 const worker = readFileSync(join(pageDir, "service_worker.js"), "utf8")
   .replace("@CACHE_VERSION@", version.digest("hex").slice(0, 16))
-  .replace("@CACHED_FILES@", JSON.stringify(cached));
+  .replace("[/* @CACHED_FILES@ */]", JSON.stringify(cached));
+if (worker.includes("@")) throw new Error("service_worker.js: a placeholder was not filled in");
 writeFileSync(join(siteDir, "service_worker.js"), worker);

@@ -2,7 +2,7 @@
 // filled in when the page is laid out: a changed page has a new version,
 // and its files replace the old ones. Nothing is fetched from elsewhere.
 const cacheName = "tavir-@CACHE_VERSION@";
-const cachedFiles = @CACHED_FILES@;
+const cachedFiles = [/* @CACHED_FILES@ */];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(
