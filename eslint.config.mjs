@@ -22,7 +22,13 @@ export default [
     languageOptions: { sourceType: "script", globals: globals.serviceworker },
   },
   {
+    // The page's own modules, loaded by the page.
     files: ["web/**/*.mjs"],
+    languageOptions: { sourceType: "module", globals: globals.browser },
+  },
+  {
+    // The tools that lay out and serve the page.
+    files: ["web/build_site.mjs", "web/serve.mjs"],
     languageOptions: { sourceType: "module", globals: globals.node },
   },
   {
