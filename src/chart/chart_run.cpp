@@ -21,29 +21,29 @@ enum class Device { screen, printer };
 using Site = std::source_location;
 
 void begin(console::Console& console, Device device, Site site) {
-  if (device == Device::printer) console::selectPrinter(console, site);
+  if (device == Device::printer) console::selectPrinter(console.statement, site);
 }
 
 void text(console::Console& console, Device device, std::string_view value, ItemEnding ending,
           Site site = Site::current()) {
   begin(console, device, site);
-  console::printText(console, value, ending, site);
-  if (ending == ItemEnding::stayOnLine) console::endStatement(console);
+  console::printText(console.statement, value, ending, site);
+  if (ending == ItemEnding::stayOnLine) console::endStatement(console.statement);
 }
 
 void column(console::Console& console, Device device, std::int16_t n, Site site = Site::current()) {
   begin(console, device, site);
-  console::tabToColumn(console, n, site);
-  console::printText(console, "", ItemEnding::stayOnLine, site);
-  console::endStatement(console);
+  console::tabToColumn(console.statement, n, site);
+  console::printText(console.statement, "", ItemEnding::stayOnLine, site);
+  console::endStatement(console.statement);
 }
 
 void number(console::Console& console, Device device, std::string_view templateText, float value, ItemEnding ending,
             Site site = Site::current()) {
   begin(console, device, site);
-  console::setTemplate(console, templateText, site);
-  console::printNumber(console, value, ending, site);
-  if (ending == ItemEnding::stayOnLine) console::endStatement(console);
+  console::setTemplate(console.statement, templateText, site);
+  console::printNumber(console.statement, value, ending, site);
+  if (ending == ItemEnding::stayOnLine) console::endStatement(console.statement);
 }
 
 void rule(console::Console& console, Device device, Site site = Site::current()) {
@@ -145,8 +145,8 @@ void produceChart(console::Console& console, const RunState& state) {
 }
 
 void ejectPrinterPage(console::Console& console) {
-  console::selectPrinter(console);
-  console::printText(console, console::charFromCode(console, 12), ItemEnding::endLine);
+  console::selectPrinter(console.statement);
+  console::printText(console.statement, console::charFromCode(console, 12), ItemEnding::endLine);
   console.printer.endDocument();
 }
 

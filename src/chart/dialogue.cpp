@@ -6,8 +6,8 @@
 #include "chart/chart_run.h"
 #include "chart/location_entry.h"
 #include "chart/run_state.h"
+#include "console/console.h"
 #include "console/key_polling.h"
-#include "console/output_statement.h"
 #include "console/prompted_entry.h"
 #include "console/screen_services.h"
 
@@ -37,29 +37,30 @@ constexpr std::array<std::string_view, 13> introduction = {
 void runDialogue(console::Console& console) {
   RunState state;
   console::clearScreen(console);
-  for (std::string_view line : introduction) console::printText(console, line, ItemEnding::endLine);
+  for (std::string_view line : introduction) console::printText(console.statement, line, ItemEnding::endLine);
   state.continueReply = console::promptForText(console, "Continue (Y/n)");
   if (state.continueReply == "n") return;
 
   console::clearScreen(console);
   console::setCursor(console, 9, 1);
-  console::printText(console, "                     Satellite Aiming Chart", ItemEnding::endLine);
-  console::printText(console, "", ItemEnding::endLine);
+  console::printText(console.statement, "                     Satellite Aiming Chart", ItemEnding::endLine);
+  console::printText(console.statement, "", ItemEnding::endLine);
 
   for (;;) {
     enterLocation(console, state.location);
 
-    console::printText(console, "", ItemEnding::endLine);
+    console::printText(console.statement, "", ItemEnding::endLine);
     // "Ouput" on purpose: the question is shown as the program has always
     // spelt it, and scripts and transcripts match it byte for byte.
-    console::printText(console, " Ouput to [S]creen    or    Screen and [P]rinter ?", ItemEnding::stayOnLine);
+    console::printText(console.statement, " Ouput to [S]creen    or    Screen and [P]rinter ?", ItemEnding::stayOnLine);
     state.lastKey = console::waitForKey(console);
     state.outputMode =
         (state.lastKey == "P" || state.lastKey == "p") ? OutputMode::screenAndPrinter : OutputMode::screenOnly;
 
     produceChart(console, state);
 
-    console::printText(console, "  Press <SPACE BAR> to END, any other key for another", ItemEnding::stayOnLine);
+    console::printText(console.statement, "  Press <SPACE BAR> to END, any other key for another",
+                       ItemEnding::stayOnLine);
     state.lastKey = console::waitForKey(console);
     const bool printed = state.outputMode == OutputMode::screenAndPrinter;
     if (state.lastKey == " ") {

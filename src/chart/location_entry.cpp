@@ -4,8 +4,8 @@
 
 #include "arithmetic/extended_float.h"
 #include "chart/angle_constants.h"
+#include "console/console.h"
 #include "console/key_polling.h"
-#include "console/output_statement.h"
 #include "console/prompted_entry.h"
 #include "console/screen_services.h"
 
@@ -48,29 +48,29 @@ void enterLocation(console::Console& console, ObserverLocation& location) {
   location.locationName = console::promptForLine(console, "Location name: ");
   location.magneticDeviation = console::promptForNumber(console, "Magnetic Deviation");
 
-  console::printText(console, "", ItemEnding::endLine);
-  console::printText(console, " Do you wish to input location data as decimal Degrees (i.e. 32.00)",
+  console::printText(console.statement, "", ItemEnding::endLine);
+  console::printText(console.statement, " Do you wish to input location data as decimal Degrees (i.e. 32.00)",
                      ItemEnding::endLine);
-  console::printText(console, "  or as Degrees / Minutes / Seconds (i.e. 32 00' 00' ')", ItemEnding::endLine);
-  console::printText(console, "      (D)=Decimal      (M)=Minutes/Seconds", ItemEnding::endLine);
+  console::printText(console.statement, "  or as Degrees / Minutes / Seconds (i.e. 32 00' 00' ')", ItemEnding::endLine);
+  console::printText(console.statement, "      (D)=Decimal      (M)=Minutes/Seconds", ItemEnding::endLine);
 
   if (askEntryForm(console) == EntryForm::decimal) {
-    console::printText(console, "", ItemEnding::endLine);
+    console::printText(console.statement, "", ItemEnding::endLine);
     location.latitudeDegrees = console::promptForNumber(console, "  Latitude: ");
     location.latitudeRadians = toRadians(location.latitudeDegrees);
-    console::printText(console, "", ItemEnding::endLine);
+    console::printText(console.statement, "", ItemEnding::endLine);
     location.longitudeDegrees = console::promptForNumber(console, " Longitude: ");
     return;
   }
 
-  console::printText(console, "", ItemEnding::endLine);
+  console::printText(console.statement, "", ItemEnding::endLine);
   float degrees = console::promptForNumber(console, "  Latitude Degrees :");
   float minutes = promptForSixtieths(console, "           Minutes :");
   float seconds = promptForSixtieths(console, "           Seconds :");
   location.latitudeDegrees = degreesFromParts(degrees, minutes, seconds);
   location.latitudeRadians = toRadians(location.latitudeDegrees);
 
-  console::printText(console, "", ItemEnding::endLine);
+  console::printText(console.statement, "", ItemEnding::endLine);
   degrees = console::promptForNumber(console, " Longitude Degrees:");
   minutes = promptForSixtieths(console, "           Minutes:");
   seconds = promptForSixtieths(console, "           Seconds:");

@@ -26,11 +26,10 @@ Console::Console(platform::Platform& devices)
       standardOutput_(devices.streams, devices.display, ending_),
       screen(devices.display, standardOutput_),
       printer(devices.printer, ending_),
+      statement(screen, printer, ending_),
       keyboardKeys_(keys, devices.keyboard, standardOutput_),
       redirectedInputKeys_(devices.streams, standardOutput_),
-      keySource_(keyboardKeys_, redirectedInputKeys_) {
-  statement.channel = &screen;
-}
+      keySource_(keyboardKeys_, redirectedInputKeys_) {}
 
 void Console::attach(ConsoleAttachment streams) {
   attachment = streams;

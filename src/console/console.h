@@ -9,6 +9,7 @@
 #include "console/keyboard_input.h"
 #include "console/numeric_template.h"
 #include "console/output_channel.h"
+#include "console/output_statement.h"
 #include "console/printer_channel.h"
 #include "console/redirected_input.h"
 #include "console/run_ending.h"
@@ -34,14 +35,6 @@ struct TerminationState {
 };
 inline constexpr std::uint16_t breakMarker = 0x100;
 
-// The output statement in progress: its channel and its numeric template.
-struct OutputStatement {
-  OutputChannel* channel = nullptr;
-  std::optional<NumericTemplate> activeTemplate;
-  // Where the program called the service now running; a failure names it.
-  std::source_location site;
-};
-
 // Everything the console and printer services keep for one run.
 // Everything the console and printer services keep for one run: the one
 // place above its parts (screen, printer, keys, standard output), which
@@ -62,7 +55,6 @@ class Console {
   platform::Platform& platform;
   ConsoleAttachment attachment;
   TerminationState termination;
-  OutputStatement statement;
   KeyboardInput keys;
 
  private:
@@ -71,6 +63,7 @@ class Console {
  public:
   ScreenConsole screen;
   PrinterChannel printer;
+  OutputStatement statement;
 
   KeySource& keySource() { return keySource_; }
   KeyboardKeys& keyboardKeys() { return keyboardKeys_; }

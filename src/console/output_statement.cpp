@@ -4,80 +4,76 @@
 #include <cstdio>
 #include <string>
 
-#include "console/console.h"
-#include "console/termination.h"
-
 namespace tavir::console {
 namespace {
 
-OutputChannel& channelOf(Console& console) { return *console.statement.channel; }
+OutputChannel& channelOf(OutputStatement& statement) { return *statement.channel; }
 
-void finishItem(Console& console, ItemEnding ending) {
+void finishItem(OutputStatement& statement, ItemEnding ending) {
   if (ending == ItemEnding::endLine) {
-    channelOf(console).newLine();
-    endStatement(console);
+    channelOf(statement).newLine();
+    endStatement(statement);
   }
 }
 
 // Writes a template's literal text, if there is any.
-void writeLiteral(Console& console, std::string_view literal) {
-  if (!literal.empty()) channelOf(console).writeRun(literal);
+void writeLiteral(OutputStatement& statement, std::string_view literal) {
+  if (!literal.empty()) channelOf(statement).writeRun(literal);
 }
 
 // Writes the template's literal text up to its next field.
-TemplateScan advanceTemplate(Console& console, NumericTemplate& active) {
+TemplateScan advanceTemplate(OutputStatement& statement, NumericTemplate& active) {
   std::string literal;
   const TemplateScan scan = scanToField(active, literal);
-  writeLiteral(console, literal);
+  writeLiteral(statement, literal);
   return scan;
 }
 
 }  // namespace
 
-void printText(Console& console, std::string_view text, ItemEnding ending, std::source_location site) {
-  console.statement.site = site;
-  OutputChannel& channel = channelOf(console);
-  if (auto& active = console.statement.activeTemplate) {
+void printText(OutputStatement& statement, std::string_view text, ItemEnding ending, std::source_location site) {
+  statement.site = site;
+  OutputChannel& channel = channelOf(statement);
+  if (auto& active = statement.activeTemplate) {
     // A text cannot go into a numeric field.
-    const TemplateScan scan = advanceTemplate(console, *active);
-    reportFatalError(console,
-                     scan == TemplateScan::fieldPending ? ErrorNumber::typeMismatch : ErrorNumber::illegalFunctionCall,
-                     site);
+    const TemplateScan scan = advanceTemplate(statement, *active);
+    statement.ending.fail(scan == TemplateScan::fieldPending ? ErrorNumber::typeMismatch
+                                                             : ErrorNumber::illegalFunctionCall);
   }
   const auto length = static_cast<int>(text.size());
   const int column = channel.currentColumn();
   if (length > channel.lineWidth() - column + 1 && column > 1) channel.newLine();
   if (!text.empty()) channel.writeRun(text);
-  finishItem(console, ending);
+  finishItem(statement, ending);
 }
 
-void printNumber(Console& console, float value, ItemEnding ending, std::source_location site) {
-  console.statement.site = site;
-  OutputChannel& channel = channelOf(console);
-  auto& active = console.statement.activeTemplate;
+void printNumber(OutputStatement& statement, float value, ItemEnding ending, std::source_location site) {
+  statement.site = site;
+  OutputChannel& channel = channelOf(statement);
+  auto& active = statement.activeTemplate;
   if (!active) {
     // Without a template a number is written as its shortest exact-enough
     // form, sign or blank first and a blank after.
     char text[32];
     const int length = std::snprintf(text, sizeof text, value < 0 ? "%.7G " : " %.7G ", static_cast<double>(value));
     channel.writeRun(std::string_view(text, static_cast<std::size_t>(length)));
-    finishItem(console, ending);
+    finishItem(statement, ending);
     return;
   }
-  if (advanceTemplate(console, *active) != TemplateScan::fieldPending) {
-    reportFatalError(console, ErrorNumber::illegalFunctionCall, site);
+  if (advanceTemplate(statement, *active) != TemplateScan::fieldPending) {
+    statement.ending.fail(ErrorNumber::illegalFunctionCall);
   }
   channel.writeRun(formatNumericField(value, *active->pending));
   std::string literal;
   const TemplateScan next = scanAfterField(*active, literal);
-  writeLiteral(console, literal);
-  if (next == TemplateScan::fieldTooWide) reportFatalError(console, ErrorNumber::illegalFunctionCall, site);
-  finishItem(console, ending);
+  writeLiteral(statement, literal);
+  if (next == TemplateScan::fieldTooWide) statement.ending.fail(ErrorNumber::illegalFunctionCall);
+  finishItem(statement, ending);
 }
 
-void tabToColumn(Console& console, std::int16_t n, std::source_location site) {
-  console.statement.site = site;
-  OutputChannel& channel = channelOf(console);
+void tabToColumn(OutputStatement& statement, std::int16_t n, std::source_location site) {
+  statement.site = site;
+  OutputChannel& channel = channelOf(statement);
   const int width = channel.lineWidth();
   int target = n < 0 ? 0 : n;
   if (target > width) target %= width;
@@ -96,21 +92,21 @@ void tabToColumn(Console& console, std::int16_t n, std::source_location site) {
   }
 }
 
-void setTemplate(Console& console, std::string_view templateText, std::source_location site) {
-  console.statement.site = site;
+void setTemplate(OutputStatement& statement, std::string_view templateText, std::source_location site) {
+  statement.site = site;
   // Made in place: moving a template in would copy its text once more.
-  console.statement.activeTemplate.emplace(templateText);
+  statement.activeTemplate.emplace(templateText);
 }
 
-void selectPrinter(Console& console, std::source_location site) {
-  console.statement.site = site;
-  console.printer.ensureOpen();
-  console.statement.channel = &console.printer;
+void selectPrinter(OutputStatement& statement, std::source_location site) {
+  statement.site = site;
+  statement.printer.ensureOpen();
+  statement.channel = &statement.printer;
 }
 
-void endStatement(Console& console) {
-  console.statement.channel = &console.screen;
-  console.statement.activeTemplate.reset();
+void endStatement(OutputStatement& statement) {
+  statement.channel = &statement.screen;
+  statement.activeTemplate.reset();
 }
 
 }  // namespace tavir::console

@@ -22,7 +22,7 @@ void stopRunning(Console& console) { console.termination.running = false; }
 
 RunOutcome closeRun(Console& console) {
   // The statement in progress is abandoned where it stands.
-  endStatement(console);
+  endStatement(console.statement);
   console.printer.close();
   TerminationState& state = console.termination;
   if (state.reported != 0 && console.attachment.inputIsConsole && console.attachment.outputIsConsole) {

@@ -159,7 +159,7 @@ TEST(LineEditor, AGroupOf16ThatWouldOverflowIsRefusedWhole) {
 
 TEST(LineEditor, EditsInPlaceOnTheScreen) {
   ConsoleFixture f;
-  printText(f.console(), "Name: ", ItemEnding::stayOnLine);
+  printText(f.console().statement, "Name: ", ItemEnding::stayOnLine);
   script(f, {typed("abcdef"), idle(), key(home), key(del), key(end), key(backspace), idle(), key(enter)});
   EXPECT_EQ(editLine(f.console()), "bcde");
   EXPECT_EQ(f.row(1), "Name: bcde");
@@ -169,7 +169,7 @@ TEST(LineEditor, EditsInPlaceOnTheScreen) {
 
 TEST(LineEditor, APromptEndingInTheLastColumnStartsTheReplyOnTheNextRow) {
   ConsoleFixture f;
-  printText(f.console(), std::string(80, 'p'), ItemEnding::stayOnLine);
+  printText(f.console().statement, std::string(80, 'p'), ItemEnding::stayOnLine);
   script(f, {typed("xy"), key(enter)});
   EXPECT_EQ(editLine(f.console()), "xy");
   EXPECT_EQ(f.row(1), std::string(80, 'p'));
@@ -178,19 +178,19 @@ TEST(LineEditor, APromptEndingInTheLastColumnStartsTheReplyOnTheNextRow) {
 
 TEST(LineEditor, AWrappedReplyAcceptedOnItsFirstRowEndsThere) {
   ConsoleFixture f;
-  printText(f.console(), "Reply? ", ItemEnding::stayOnLine);
+  printText(f.console().statement, "Reply? ", ItemEnding::stayOnLine);
   script(f, {typed(std::string(100, 'r')), key(home), key(enter)});
   EXPECT_EQ(editLine(f.console()), std::string(100, 'r'));
   EXPECT_EQ(f.cursorRow(), 1);
   EXPECT_EQ(f.cursorColumn(), 8);
-  printText(f.console(), "", ItemEnding::endLine);
-  printText(f.console(), "next", ItemEnding::endLine);
+  printText(f.console().statement, "", ItemEnding::endLine);
+  printText(f.console().statement, "next", ItemEnding::endLine);
   EXPECT_EQ(f.row(2), "next" + std::string(23, 'r'));
 }
 
 TEST(LineEditor, AFullRowShowsTheCursorAtTheStartOfTheNextRow) {
   ConsoleFixture f;
-  printText(f.console(), std::string(70, 'p'), ItemEnding::stayOnLine);
+  printText(f.console().statement, std::string(70, 'p'), ItemEnding::stayOnLine);
   script(f, {typed("0123456789"), idle(), key(enter)});
   EXPECT_EQ(editLine(f.console()), "0123456789");
   // Enter puts the cursor back where it stood: column 1 of the next row.
@@ -235,7 +235,7 @@ TEST(LineEditor, EnterKeepsTheCursorOffAFullRowToo) {
   // moves to the end, whose cell is on the next row: the text view scrolls.
   ConsoleFixture f;
   setCursor(f.console(), 24, 1);
-  printText(f.console(), "Location name: ", ItemEnding::stayOnLine);
+  printText(f.console().statement, "Location name: ", ItemEnding::stayOnLine);
   script(f, {typed(std::string(64, 'a')), idle(), key(home), key(insert), typed("b"), idle(), key(enter)});
   EXPECT_EQ(editLine(f.console()), "b" + std::string(64, 'a'));
   EXPECT_EQ(f.row(23), "Location name: b" + std::string(64, 'a'));
@@ -309,7 +309,7 @@ TEST(LineEditor, EndOfRedirectedInputIsError62) {
 
 TEST(LineEditor, BreakShowsBreakBehindTheReply) {
   ConsoleFixture f;
-  printText(f.console(), "Location name: ", ItemEnding::stayOnLine);
+  printText(f.console().statement, "Location name: ", ItemEnding::stayOnLine);
   script(f, {typed("abc"), key(home), key(KeyEvent::character(3)), idle(), typed("k")});
   EXPECT_EQ(testing::exitStatusOf([&] { editLine(f.console()); }), 0);
   EXPECT_EQ(f.row(1), "Location name: abc*Break*");

@@ -18,15 +18,15 @@ using testing::ConsoleFixture;
 
 TEST(ScreenPlacement, FitRuleAtTheRightEdge) {
   ConsoleFixture f;
-  printText(f.console(), std::string(41, 'a'), ItemEnding::stayOnLine);
-  printText(f.console(), std::string(39, 'b'), ItemEnding::stayOnLine);
+  printText(f.console().statement, std::string(41, 'a'), ItemEnding::stayOnLine);
+  printText(f.console().statement, std::string(39, 'b'), ItemEnding::stayOnLine);
   EXPECT_EQ(f.row(1), std::string(41, 'a') + std::string(39, 'b'));
   EXPECT_EQ(f.cursorRow(), 1);
   EXPECT_EQ(f.cursorColumn(), 81);
 
   ConsoleFixture g;
-  printText(g.console(), std::string(41, 'a'), ItemEnding::stayOnLine);
-  printText(g.console(), std::string(40, 'b'), ItemEnding::stayOnLine);
+  printText(g.console().statement, std::string(41, 'a'), ItemEnding::stayOnLine);
+  printText(g.console().statement, std::string(40, 'b'), ItemEnding::stayOnLine);
   EXPECT_EQ(g.row(1), std::string(41, 'a'));
   EXPECT_EQ(g.row(2), std::string(40, 'b'));
   EXPECT_EQ(g.cursorColumn(), 41);
@@ -34,17 +34,17 @@ TEST(ScreenPlacement, FitRuleAtTheRightEdge) {
 
 TEST(ScreenPlacement, FullRowThenEndLineGivesOneLineEnd) {
   ConsoleFixture f;
-  printText(f.console(), std::string(80, 'x'), ItemEnding::stayOnLine);
+  printText(f.console().statement, std::string(80, 'x'), ItemEnding::stayOnLine);
   EXPECT_EQ(f.cursorRow(), 1);
   EXPECT_EQ(f.cursorColumn(), 81);
-  printText(f.console(), "", ItemEnding::endLine);
-  printText(f.console(), "next", ItemEnding::endLine);
+  printText(f.console().statement, "", ItemEnding::endLine);
+  printText(f.console().statement, "next", ItemEnding::endLine);
   EXPECT_EQ(f.row(2), "next");
 }
 
 TEST(ScreenPlacement, The81stCharacterStartsTheNextRow) {
   ConsoleFixture f;
-  printText(f.console(), std::string(81, 'x'), ItemEnding::stayOnLine);
+  printText(f.console().statement, std::string(81, 'x'), ItemEnding::stayOnLine);
   EXPECT_EQ(f.row(1), std::string(80, 'x'));
   EXPECT_EQ(f.row(2), "x");
   EXPECT_EQ(f.cursorRow(), 2);
@@ -64,9 +64,10 @@ TEST(ScreenPlacement, MovingToAColumn) {
   };
   for (const Case& c : cases) {
     ConsoleFixture f;
-    printText(f.console(), std::string(static_cast<std::size_t>(c.startColumn - 1), 'a'), ItemEnding::stayOnLine);
-    tabToColumn(f.console(), c.n);
-    printText(f.console(), "", ItemEnding::stayOnLine);
+    printText(f.console().statement, std::string(static_cast<std::size_t>(c.startColumn - 1), 'a'),
+              ItemEnding::stayOnLine);
+    tabToColumn(f.console().statement, c.n);
+    printText(f.console().statement, "", ItemEnding::stayOnLine);
     SCOPED_TRACE("from column " + std::to_string(c.startColumn) + " to " + std::to_string(c.n));
     EXPECT_EQ(f.cursorRow(), c.row);
     EXPECT_EQ(f.cursorColumn(), c.column);
@@ -79,9 +80,9 @@ TEST(ScreenPlacement, MovingToAColumn) {
 
 TEST(ScreenPlacement, MovingToColumn17AfterA17CharacterTextWrites16Blanks) {
   ConsoleFixture f;
-  printText(f.console(), std::string(17, 'n'), ItemEnding::stayOnLine);
-  tabToColumn(f.console(), 17);
-  printText(f.console(), "x", ItemEnding::endLine);
+  printText(f.console().statement, std::string(17, 'n'), ItemEnding::stayOnLine);
+  tabToColumn(f.console().statement, 17);
+  printText(f.console().statement, "x", ItemEnding::endLine);
   EXPECT_EQ(f.row(1), std::string(17, 'n'));
   EXPECT_EQ(f.row(2), std::string(16, ' ') + "x");
 }
@@ -89,7 +90,7 @@ TEST(ScreenPlacement, MovingToColumn17AfterA17CharacterTextWrites16Blanks) {
 TEST(ScreenPlacement, EndLineOnTheLastTextRowScrollsAndSparesTheBottomRow) {
   ConsoleFixture f;
   f.devices().display().putCells(25, 1, "bottom row", 7);
-  for (int r = 1; r <= 24; ++r) printText(f.console(), "row " + std::to_string(r), ItemEnding::endLine);
+  for (int r = 1; r <= 24; ++r) printText(f.console().statement, "row " + std::to_string(r), ItemEnding::endLine);
   EXPECT_EQ(f.row(1), "row 2");
   EXPECT_EQ(f.row(23), "row 24");
   EXPECT_EQ(f.row(24), "");
@@ -101,7 +102,7 @@ TEST(ScreenPlacement, EndLineOnTheLastTextRowScrollsAndSparesTheBottomRow) {
 TEST(ScreenPlacement, ClearScreenKeepsTheBottomRow) {
   ConsoleFixture f;
   f.devices().display().putCells(25, 1, "bottom row", 7);
-  printText(f.console(), "text", ItemEnding::stayOnLine);
+  printText(f.console().statement, "text", ItemEnding::stayOnLine);
   clearScreen(f.console());
   EXPECT_EQ(f.row(1), "");
   EXPECT_EQ(f.row(25), "bottom row");
@@ -112,7 +113,7 @@ TEST(ScreenPlacement, ClearScreenKeepsTheBottomRow) {
 TEST(ScreenPlacement, ControlCodes) {
   ConsoleFixture f;
   Console& console = f.console();
-  auto write = [&console](std::string_view text) { printText(console, text, ItemEnding::stayOnLine); };
+  auto write = [&console](std::string_view text) { printText(console.statement, text, ItemEnding::stayOnLine); };
 
   write(
       "ab\x08"
@@ -160,9 +161,9 @@ TEST(ScreenPlacement, ControlCodes) {
 TEST(ScreenPlacement, TheBottomRowIsReachedOnlyBySetCursor) {
   ConsoleFixture f;
   setCursor(f.console(), 25, 1);
-  printText(f.console(), "label", ItemEnding::stayOnLine);
+  printText(f.console().statement, "label", ItemEnding::stayOnLine);
   EXPECT_EQ(f.row(25), "label");
-  printText(f.console(), "", ItemEnding::endLine);  // the line end scrolls the text view, not row 25
+  printText(f.console().statement, "", ItemEnding::endLine);  // the line end scrolls the text view, not row 25
   EXPECT_EQ(f.cursorRow(), 24);
   EXPECT_EQ(f.row(25), "label");
 }
@@ -171,12 +172,12 @@ TEST(RedirectedOutput, LineEndsAreCarriageReturnLineFeedAndTheColumnIsItsOwn) {
   ConsoleFixture f({.inputIsConsole = true, .outputIsConsole = false});
   Console& console = f.console();
   clearScreen(console);
-  printText(console, std::string(41, 'a'), ItemEnding::stayOnLine);
-  printText(console, std::string(40, 'b'), ItemEnding::endLine);  // does not fit: a line end first
-  printText(console, "x\ny", ItemEnding::stayOnLine);
-  tabToColumn(console, 5);
-  printText(console, "z", ItemEnding::endLine);
-  printText(console, std::string(100, 'c'), ItemEnding::endLine);  // no wrapping at the width
+  printText(console.statement, std::string(41, 'a'), ItemEnding::stayOnLine);
+  printText(console.statement, std::string(40, 'b'), ItemEnding::endLine);  // does not fit: a line end first
+  printText(console.statement, "x\ny", ItemEnding::stayOnLine);
+  tabToColumn(console.statement, 5);
+  printText(console.statement, "z", ItemEnding::endLine);
+  printText(console.statement, std::string(100, 'c'), ItemEnding::endLine);  // no wrapping at the width
   EXPECT_EQ(f.standardOutput(), std::string(41, 'a') + "\r\n" + std::string(40, 'b') + "\r\nx\r\ny   z\r\n" +
                                     std::string(100, 'c') + "\r\n");
   EXPECT_EQ(f.row(1), "");  // the display is not written
@@ -197,7 +198,7 @@ TEST(RedirectedOutput, TheDisplayIsLeftAloneOnlyWhenBothStreamsAreRedirected) {
     EXPECT_EQ(f.row(1), c.rowAfterClear);
     setCursor(f.console(), 9, 1);
     EXPECT_EQ(f.cursorRow(), c.cursorRow);
-    printText(f.console(), "out", ItemEnding::endLine);
+    printText(f.console().statement, "out", ItemEnding::endLine);
     EXPECT_EQ(f.standardOutput(), "out\r\n");
   }
 }
@@ -205,8 +206,8 @@ TEST(RedirectedOutput, TheDisplayIsLeftAloneOnlyWhenBothStreamsAreRedirected) {
 TEST(RedirectedOutput, IsGatheredUntilAKeyIsReadAndGoesOutInOneWrite) {
   ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
   f.devices().streams().feedInput("k");
-  printText(f.console(), "first line", ItemEnding::endLine);
-  printText(f.console(), "second", ItemEnding::stayOnLine);
+  printText(f.console().statement, "first line", ItemEnding::endLine);
+  printText(f.console().statement, "second", ItemEnding::stayOnLine);
   beep(f.console());
   EXPECT_EQ(f.devices().streams().output(), "");
   EXPECT_EQ(pollKey(f.console()), "k");
@@ -218,14 +219,14 @@ TEST(RedirectedOutput, KeepsGatheringWhileTheKeysAreAlreadyReadAhead) {
   ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
   f.devices().streams().feedInput("kl");
   f.devices().streams().setInputReadAhead(true);
-  printText(f.console(), "first", ItemEnding::endLine);
+  printText(f.console().statement, "first", ItemEnding::endLine);
   EXPECT_EQ(pollKey(f.console()), "k");  // "k" and "l" were read at once
-  printText(f.console(), "second", ItemEnding::endLine);
+  printText(f.console().statement, "second", ItemEnding::endLine);
   EXPECT_EQ(pollKey(f.console()), "l");
   EXPECT_EQ(f.devices().streams().writeCount(), 0);
   // Nothing is read ahead any more: the next read could wait, so first
   // everything gathered goes out.
-  printText(f.console(), "third", ItemEnding::stayOnLine);
+  printText(f.console().statement, "third", ItemEnding::stayOnLine);
   EXPECT_EQ(testing::exitStatusOf([&] { pollKey(f.console()); }), 0);
   EXPECT_EQ(f.devices().streams().output(), "first\r\nsecond\r\nthird");
   EXPECT_EQ(f.devices().streams().writeCount(), 1);
@@ -242,7 +243,7 @@ TEST(RedirectedOutput, ADeviceFailureEndsTheRunAtTheFlushThatMetIt) {
     ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
     f.devices().streams().feedInput("k");
     f.devices().streams().failWritesWith(c.error);
-    printText(f.console(), "first line", ItemEnding::endLine);  // only gathered
+    printText(f.console().statement, "first line", ItemEnding::endLine);  // only gathered
     const std::optional<RunOutcome> outcome = testing::outcomeOf([&] { pollKey(f.console()); });
     EXPECT_EQ(outcome ? outcome->exitStatus : -1, c.status);
     EXPECT_EQ(f.console().termination.reported, c.status == 255 ? 57 : 0);
@@ -261,10 +262,10 @@ TEST(RedirectedOutput, PassingTheBoundWritesOutAndAFailureThereEndsTheRun) {
   ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
   const std::string row(79, 'r');
   const std::size_t rows = platform::standardOutputBound / (row.size() + 2);
-  for (std::size_t i = 0; i < rows; ++i) printText(f.console(), row, ItemEnding::endLine);
+  for (std::size_t i = 0; i < rows; ++i) printText(f.console().statement, row, ItemEnding::endLine);
   EXPECT_EQ(f.devices().streams().writeCount(), 0);
   f.devices().streams().failWritesWith(ENOSPC);
-  EXPECT_EQ(testing::exitStatusOf([&] { printText(f.console(), row, ItemEnding::endLine); }), 255);
+  EXPECT_EQ(testing::exitStatusOf([&] { printText(f.console().statement, row, ItemEnding::endLine); }), 255);
   EXPECT_EQ(f.console().termination.reported, 57);
   EXPECT_EQ(f.devices().streams().output(), "");
 }

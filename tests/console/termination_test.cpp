@@ -36,7 +36,7 @@ constexpr const char* illegalCall = "Illegal function call in module TAVIR    at
 
 TEST(FatalReport, RedirectedOutputGetsTheReportLineAndNoKeyPrompt) {
   ConsoleFixture f({.inputIsConsole = true, .outputIsConsole = false});
-  printText(f.console(), "half", ItemEnding::stayOnLine);
+  printText(f.console().statement, "half", ItemEnding::stayOnLine);
   EXPECT_EQ(exitStatusOf([&] { setCursor(f.console(), 0, 0); }), 255);
   const std::string out = f.standardOutput();
   EXPECT_TRUE(isReport(out, std::string("half\r\n") + illegalCall, "\r\n")) << out;
@@ -46,7 +46,7 @@ TEST(FatalReport, RedirectedOutputGetsTheReportLineAndNoKeyPrompt) {
 
 TEST(FatalReport, OnTheConsoleItStandsBelowAnEmptyLineAndWaitsForAKey) {
   ConsoleFixture f;
-  printText(f.console(), "chart row", ItemEnding::endLine);
+  printText(f.console().statement, "chart row", ItemEnding::endLine);
   f.devices().keys().pause();
   f.devices().keys().press(platform::KeyEvent::extended(platform::scan::f1));
   EXPECT_EQ(exitStatusOf([&] { charFromCode(f.console(), 300); }), 255);
@@ -117,7 +117,7 @@ TEST(NormalEnd, AFailingLastFlushMakesTheStatus255AndKeepsTheError) {
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << c.error << (deep ? " deep" : " at the entry"));
       ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
-      printText(f.console(), "last chart row", ItemEnding::endLine);
+      printText(f.console().statement, "last chart row", ItemEnding::endLine);
       f.devices().streams().failWritesWith(c.error);
       const std::optional<RunOutcome> outcome =
           deep ? outcomeOf([&] { endProgram(f.console()); }) : closeProgram(f.console());
@@ -132,7 +132,7 @@ TEST(NormalEnd, AFailingLastFlushMakesTheStatus255AndKeepsTheError) {
 
 TEST(NormalEnd, WhatWasGatheredGoesOutAtTheEnd) {
   ConsoleFixture f({.inputIsConsole = false, .outputIsConsole = false});
-  printText(f.console(), "chart row", ItemEnding::endLine);
+  printText(f.console().statement, "chart row", ItemEnding::endLine);
   EXPECT_EQ(f.devices().streams().output(), "");
   const RunOutcome outcome = closeProgram(f.console());
   EXPECT_EQ(f.devices().streams().output(), "chart row\r\n");

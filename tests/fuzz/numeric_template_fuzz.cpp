@@ -61,22 +61,22 @@ void printThroughStatements(const std::string& text, FuzzedDataProvider& input) 
   tavir::testing::ConsoleFixture fixture(options);
   Console& console = fixture.console();
   try {
-    setTemplate(console, text);
+    setTemplate(console.statement, text);
     for (int item = 0; item < 16 && input.remaining_bytes() > 0; ++item) {
       switch (input.ConsumeIntegralInRange(0, 4)) {
-        case 0: printNumber(console, finiteValue(input), ItemEnding::stayOnLine); break;
+        case 0: printNumber(console.statement, finiteValue(input), ItemEnding::stayOnLine); break;
         case 1:
-          printNumber(console, finiteValue(input), ItemEnding::endLine);
-          setTemplate(console, text);
+          printNumber(console.statement, finiteValue(input), ItemEnding::endLine);
+          setTemplate(console.statement, text);
           break;
-        case 2: printText(console, "x", ItemEnding::stayOnLine); break;
+        case 2: printText(console.statement, "x", ItemEnding::stayOnLine); break;
         case 3:
-          endStatement(console);
-          setTemplate(console, text);
+          endStatement(console.statement);
+          setTemplate(console.statement, text);
           break;
         case 4:
-          printNumber(console, finiteValue(input), ItemEnding::stayOnLine);
-          endStatement(console);
+          printNumber(console.statement, finiteValue(input), ItemEnding::stayOnLine);
+          endStatement(console.statement);
           break;
       }
     }
