@@ -24,9 +24,11 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -187,10 +189,26 @@ class RunFolder {
   std::string path_;
 };
 
+// The child of a run whose set-up failed ends with this status; the
+// corpus then stops (every other run would fail the same way).
+constexpr int setUpFailed = 125;
+
+// Says the failed step and its errno on standard error. The child of a
+// multithreaded parent may only make async-signal-safe calls, so the
+// number is written out by hand; the check before the corpus names it.
 [[noreturn]] void childFails(const char* step) {
-  const std::string text = std::string("session_corpus: run set-up failed at ") + step + "\n";
+  const int error = errno;
+  std::array<char, 16> digits{};
+  std::size_t at = digits.size();
+  unsigned value = static_cast<unsigned>(error);
+  do {
+    digits[--at] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0 && at > 0);
+  const std::string text = std::string("session_corpus: run set-up failed at ") + step + " (errno " +
+                           std::string(digits.data() + at, digits.size() - at) + ")\n";
   (void)!::write(2, text.data(), text.size());
-  ::_exit(125);
+  ::_exit(setUpFailed);
 }
 
 // In the child, before the exec: a session of its own (no controlling
@@ -348,6 +366,45 @@ void keep(const std::string& dir, std::size_t index, const Session& session, con
   }
 }
 
+// The runs' set-up (a private mount namespace and /dev) tried once, before
+// the corpus, while this process has one thread: its cause is said once,
+// not by each of thousands of runs. A private mount namespace needs / to be
+// a mount point, which a chroot's root is not.
+bool runRootWorks() {
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) return false;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    const char* step = nullptr;
+    if (::setsid() < 0) step = "a session of its own";
+    else if (::unshare(CLONE_NEWNS) != 0) step = "a mount namespace of its own";
+    else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      step = errno == EINVAL ? "making its mounts private: / is not a mount point (a chroot?)"
+                             : "making its mounts private";
+    else if (::mount("tmpfs", "/dev", "tmpfs", 0, nullptr) != 0) step = "a /dev of its own";
+    if (step != nullptr) {
+      const std::string text = std::string(step) + ": " + std::strerror(errno);
+      (void)!::write(pipe[1], text.data(), text.size());
+      ::_exit(setUpFailed);
+    }
+    ::_exit(0);
+  }
+  ::close(pipe[1]);
+  std::string cause;
+  std::array<char, 256> buffer{};
+  for (ssize_t got; (got = ::read(pipe[0], buffer.data(), buffer.size())) > 0;)
+    cause.append(buffer.data(), static_cast<std::size_t>(got));
+  ::close(pipe[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "session_corpus: a run's private /dev cannot be set up here: %s\n",
+                 cause.empty() ? "the check did not run" : cause.c_str());
+    return false;
+  }
+  return true;
+}
+
 // An absolute first word, since the runs' PATH is the corpus's own folder.
 std::vector<std::string> resolved(const std::string& command) {
   std::vector<std::string> result = words(command);
@@ -400,6 +457,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "session_corpus: needs root, for the runs' private /dev\n");
     return 2;
   }
+  if (!runRootWorks()) return 2;
   const std::vector<std::string> reference = resolved(commands[0]);
   const std::vector<std::string> candidate = resolved(commands[1]);
 
@@ -411,6 +469,7 @@ int main(int argc, char** argv) {
   const std::string scratch =
       (std::filesystem::temp_directory_path() / ("session-corpus-" + std::to_string(::getpid()))).string();
   std::atomic<std::size_t> nextIndex{0};
+  std::atomic<bool> stopped{false};
   std::mutex report;
   std::size_t differing = 0;
   std::array<std::size_t, 3> byPrinter{};
@@ -419,9 +478,14 @@ int main(int argc, char** argv) {
   for (unsigned job = 0; job < jobs; ++job) {
     workers.emplace_back([&, job] {
       const std::string folder = scratch + "-" + std::to_string(job);
-      for (std::size_t i; (i = nextIndex++) < corpus.size();) {
+      for (std::size_t i; !stopped && (i = nextIndex++) < corpus.size();) {
         const Run ours = runSession(reference, corpus[i], folder + "-reference");
         const Run theirs = runSession(candidate, corpus[i], folder + "-candidate");
+        // The run's child said why; the others would say it again.
+        if (ours.status == setUpFailed || theirs.status == setUpFailed) {
+          stopped = true;
+          break;
+        }
         const std::lock_guard lock(report);
         ++byPrinter[static_cast<std::size_t>(corpus[i].printer)];
         if (!ours.printed.empty()) ++printedBy[static_cast<std::size_t>(corpus[i].printer)];
@@ -436,6 +500,10 @@ int main(int argc, char** argv) {
     });
   }
   for (std::thread& worker : workers) worker.join();
+  if (stopped) {
+    std::fprintf(stderr, "session_corpus: stopped: a run's set-up failed\n");
+    return 2;
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   std::printf(
