@@ -298,13 +298,16 @@ bool waitForState(const std::string& pid, char state, std::chrono::milliseconds 
 // As `(tavir </dev/tty &)`: the subshell is gone at once, so the run is in
 // the background of an orphaned process group, where it can neither take the
 // terminal nor read a key. It ends, and leaves no mode of its own behind.
+// The shell then waits in a sleep, which reads nothing: a shell at its
+// prompt would read the key first, and the run would go on waiting. The
+// terminal is then in the shell's line mode, so the key is a whole line.
 TEST(TerminalRun, AnOrphanedRunInTheBackgroundLeavesTheTerminalAsItWas) {
   if (!JobControlShell::available()) GTEST_SKIP() << "tmux or bash is not installed";
   JobControlShell shell;
   ASSERT_TRUE(shell.ready());
   const std::string pidFile = testing::testFile(".pid");
   std::remove(pidFile.c_str());  // one from an earlier repetition
-  shell.run("(sh -c 'echo $$ >" + pidFile + "; exec " + TAVIR_BINARY + "' </dev/tty &)");
+  shell.run("(sh -c 'echo $$ >" + pidFile + "; exec " + TAVIR_BINARY + "' </dev/tty &); sleep 10");
   for (int i = 0; i < 250 && readFile(pidFile).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const std::string pid = readFile(pidFile);
   ASSERT_FALSE(pid.empty());
@@ -315,7 +318,7 @@ TEST(TerminalRun, AnOrphanedRunInTheBackgroundLeavesTheTerminalAsItWas) {
     waitsIn = readFile("/proc/" + pid.substr(0, pid.find('\n')) + "/wchan") + "\n";
   }
   ASSERT_EQ(waitsIn, "do_sys_poll\n");
-  shell.session().sendLiteral("x");
+  shell.run("x");
   ASSERT_TRUE(testing::waitForProcessEnd(pid, std::chrono::seconds(5)));
   EXPECT_TRUE(shell.session().wraps()) << "autowrap left off";
   std::remove(pidFile.c_str());
