@@ -338,3 +338,23 @@ test("a chart's link: Copy link, then a fresh page at it gives the same chart, a
   await page.waitForFunction(() => window.tavirPage.screenRows().some((row) => row.startsWith("INTELSAT V-F2    34.5         105.4")));
   assert.deepEqual(await settledRows(page, closing), await linuxChart({ name: "Dallas", deviation: "9", latitude: "32", longitude: "97" }));
 });
+
+test("offline, once opened: two taps give the chart for the spot", async (t) => {
+  const { context, page } = await openAt("", {
+    contextOptions: { geolocation: { latitude: 32.7767, longitude: -96.797, accuracy: 25 }, permissions: ["geolocation"] },
+  });
+  t.after(() => context.close());
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page
+    .waitForFunction(() => navigator.serviceWorker.controller !== null || (location.reload(), false), null, { polling: 1000 })
+    .catch(() => {});
+  await context.setOffline(true);
+  await page.reload();
+  await settledRows(page, introductionEnd);
+  assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), "the service worker serves the page");
+  await page.click("#locate");
+  await page.waitForFunction(() => document.getElementById("place-deviation").value !== "");
+  await page.click("#chart-here");
+  const rows = await settledRows(page, closing);
+  assert.ok(rows.some((row) => row.startsWith("INTELSAT V-F2    34.5")), rows.join("\n"));
+});
