@@ -41,16 +41,17 @@ async function settledRows(page, text) {
   }
 }
 
-// A fresh page at `hash`, every request it makes recorded; `prepare` runs
-// before the page loads (a stand-in position service, a fixed clock).
-async function openAt(hash = "", { contextOptions = {}, prepare } = {}) {
+// A fresh page at `hash` once it shows `shows`, every request it makes
+// recorded; `prepare` runs before the page loads (a stand-in position
+// service, a fixed clock).
+async function openAt(hash = "", { contextOptions = {}, prepare, shows = introductionEnd } = {}) {
   const context = await session.browser.newContext({ viewport: { width: 1280, height: 900 }, ...contextOptions });
   const page = await context.newPage();
   const requests = [];
   page.on("request", (request) => requests.push(request.url()));
   if (prepare) await prepare(context, page);
   await page.goto(`${session.origin}/${hash}`);
-  await settledRows(page, introductionEnd);
+  await settledRows(page, shows);
   return { context, page, requests };
 }
 
@@ -288,7 +289,8 @@ test("links: a good one types its chart once the introduction shows; a hostile o
     });
   }
   await t.test("the installer's link for Dallas", async () => {
-    const { context, page } = await openAt("#place=Dallas&dev=9&lat=32&lon=97");
+    // The chart may be typed before the introduction is ever seen here.
+    const { context, page } = await openAt("#place=Dallas&dev=9&lat=32&lon=97", { shows: closing });
     try {
       const rows = await settledRows(page, closing);
       assert.deepEqual(rows, await linuxChart({ name: "Dallas", deviation: "9", latitude: "32", longitude: "97" }));
