@@ -47,10 +47,12 @@ target_link_options(tavir_web PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString']"
   -Os)
 
-# The site: the module, the page's own files and xterm.js, with the service
-# worker's list of them.
+# The site: the module, the page's own files, xterm.js, the manifest and its
+# icons, with the service worker's list of them and a gzip and a brotli
+# copy of each.
 set(TAVIR_PAGE_FILES index.html tavir_page.js tavir_page.css service_worker.js
-  position_panel.mjs position_panel.css place_replies.mjs place_link.mjs magnetic_model.mjs)
+  position_panel.mjs position_panel.css place_replies.mjs place_link.mjs magnetic_model.mjs
+  manifest.webmanifest draw_icons.mjs)
 list(TRANSFORM TAVIR_PAGE_FILES PREPEND ${TAVIR_ROOT}/web/ OUTPUT_VARIABLE TAVIR_PAGE_SOURCES)
 add_custom_target(tavir_site ALL
   COMMAND node ${TAVIR_ROOT}/web/build_site.mjs ${TAVIR_SITE_DIR} $<TARGET_FILE_DIR:tavir_web>

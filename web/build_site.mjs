@@ -1,42 +1,71 @@
 // Lays out the page's static files in one folder: the wasm module and its
-// JavaScript, the page's own files, xterm.js with its style sheet. The
-// service worker gets the list of them and a version made from their
-// contents, so that a changed page replaces the cached one.
+// JavaScript, the page's own files, xterm.js with its style sheet, the
+// manifest and the icons drawn for it. The service worker gets the list of
+// them and a version made from their contents, so that a changed page
+// replaces the cached one. Beside each file go its gzip and brotli copies
+// (NAME.gz, NAME.br), for a server that sends them as they are.
 //   node build_site.mjs SITE-DIR MODULE-DIR
 import { createHash } from "node:crypto";
-import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { readFileSync, readdirSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { brotliCompressSync, constants, gzipSync } from "node:zlib";
+
+import { drawIcon, iconSvg } from "./draw_icons.mjs";
 
 const [siteDir, moduleDir] = process.argv.slice(2);
 const pageDir = dirname(fileURLToPath(import.meta.url));
 const xtermDir = join(pageDir, "node_modules", "@xterm", "xterm");
+const read = (path) => readFileSync(path);
 
 const files = {
-  "index.html": join(pageDir, "index.html"),
-  "tavir_page.js": join(pageDir, "tavir_page.js"),
-  "tavir_page.css": join(pageDir, "tavir_page.css"),
-  "position_panel.mjs": join(pageDir, "position_panel.mjs"),
-  "position_panel.css": join(pageDir, "position_panel.css"),
-  "place_replies.mjs": join(pageDir, "place_replies.mjs"),
-  "place_link.mjs": join(pageDir, "place_link.mjs"),
-  "magnetic_model.mjs": join(pageDir, "magnetic_model.mjs"),
-  "tavir.js": join(moduleDir, "tavir.js"),
-  "tavir.wasm": join(moduleDir, "tavir.wasm"),
-  "xterm.js": join(xtermDir, "lib", "xterm.js"),
-  "xterm.css": join(xtermDir, "css", "xterm.css"),
+  "index.html": read(join(pageDir, "index.html")),
+  "tavir_page.js": read(join(pageDir, "tavir_page.js")),
+  "tavir_page.css": read(join(pageDir, "tavir_page.css")),
+  "position_panel.mjs": read(join(pageDir, "position_panel.mjs")),
+  "position_panel.css": read(join(pageDir, "position_panel.css")),
+  "place_replies.mjs": read(join(pageDir, "place_replies.mjs")),
+  "place_link.mjs": read(join(pageDir, "place_link.mjs")),
+  "magnetic_model.mjs": read(join(pageDir, "magnetic_model.mjs")),
+  "tavir.js": read(join(moduleDir, "tavir.js")),
+  "tavir.wasm": read(join(moduleDir, "tavir.wasm")),
+  "xterm.js": read(join(xtermDir, "lib", "xterm.js")),
+  "xterm.css": read(join(xtermDir, "css", "xterm.css")),
+  "manifest.webmanifest": read(join(pageDir, "manifest.webmanifest")),
+  "favicon.svg": Buffer.from(iconSvg()),
+  "icon-192.png": drawIcon(192),
+  "icon-512.png": drawIcon(512),
+  "icon-maskable-512.png": drawIcon(512, { maskable: true }),
 };
 
-mkdirSync(siteDir, { recursive: true });
 const version = createHash("sha256");
-for (const [name, source] of Object.entries(files)) {
-  const bytes = readFileSync(source);
-  version.update(name).update(bytes);
-  copyFileSync(source, join(siteDir, name));
-}
+for (const [name, bytes] of Object.entries(files)) version.update(name).update(bytes);
 const cached = ["./", ...Object.keys(files)];
-const worker = readFileSync(join(pageDir, "service_worker.js"), "utf8")
-  .replace("@CACHE_VERSION@", version.digest("hex").slice(0, 16))
-  .replace("[/* @CACHED_FILES@ */]", JSON.stringify(cached));
-if (worker.includes("@")) throw new Error("service_worker.js: a placeholder was not filled in");
-writeFileSync(join(siteDir, "service_worker.js"), worker);
+files["service_worker.js"] = Buffer.from(
+  readFileSync(join(pageDir, "service_worker.js"), "utf8")
+    .replace("@CACHE_VERSION@", version.digest("hex").slice(0, 16))
+    .replace("[/* @CACHED_FILES@ */]", JSON.stringify(cached)),
+);
+if (files["service_worker.js"].includes("@")) throw new Error("service_worker.js: a placeholder was not filled in");
+
+mkdirSync(siteDir, { recursive: true });
+// Copies whose file is gone would be served for nothing.
+for (const name of readdirSync(siteDir)) {
+  const plain = name.replace(/\.(gz|br)$/, "");
+  if (plain !== name && !(plain in files)) rmSync(join(siteDir, name));
+}
+for (const [name, bytes] of Object.entries(files)) {
+  writeFileSync(join(siteDir, name), bytes);
+  writeFileSync(join(siteDir, `${name}.gz`), gzipSync(bytes, { level: 9 }));
+  const text = !/\.(wasm|png)$/.test(name);
+  writeFileSync(
+    join(siteDir, `${name}.br`),
+    brotliCompressSync(bytes, {
+      params: {
+        [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY,
+        [constants.BROTLI_PARAM_MODE]: text ? constants.BROTLI_MODE_TEXT : constants.BROTLI_MODE_GENERIC,
+        [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
+      },
+    }),
+  );
+}

@@ -116,7 +116,9 @@
   }
   printButton.addEventListener("click", () => window.print());
 
-  const wasm = WebAssembly.compileStreaming(fetch("tavir.wasm"));
+  // The page's head has started compiling the module as it comes in,
+  // while the scripts still load.
+  const wasm = window.tavirModule ?? WebAssembly.compileStreaming(fetch("tavir.wasm"));
 
   function startRun() {
     ended.hidden = true;
@@ -202,9 +204,13 @@
 
   startRun();
 
+  // Once the page has loaded (the module with it), so that the worker's
+  // copies are revalidations and never a second download.
   if ("serviceWorker" in navigator) {
-    navigator.serviceWorker.register("service_worker.js").catch((error) => {
-      notice.textContent = `Offline use is not available here: ${error.message}`;
+    window.addEventListener("load", () => {
+      navigator.serviceWorker.register("service_worker.js").catch((error) => {
+        notice.textContent = `Offline use is not available here: ${error.message}`;
+      });
     });
   }
 })();

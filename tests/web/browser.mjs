@@ -27,10 +27,8 @@ function chromiumPath() {
   throw new Error("no chromium on PATH (apt-get install chromium, or set CHROMIUM)");
 }
 
-// A server and a browser for one test file; `close` ends both.
-export async function startBrowser() {
-  const server = await serveSite(siteDir, "127.0.0.1", 0);
-  const origin = `http://127.0.0.1:${server.address().port}`;
+// How Debian's chromium is started: headless, with no connection of its own.
+export function chromiumOptions() {
   // The machine's network is closed: the browser's own background
   // connections are turned off. Playwright adds --no-sandbox itself; it is
   // asked for by name only for root, which chromium refuses without it.
@@ -43,7 +41,24 @@ export async function startBrowser() {
     "--disable-sync",
   ];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+  return { executablePath: chromiumPath(), headless: true, args };
+}
+
+export function launchChromium() {
+  return chromium.launch(chromiumOptions());
+}
+
+// A browser with an ordinary profile in `profileDir`, as a person's is: a
+// page can be installed there (never in the private contexts of launch).
+export function launchChromiumProfile(profileDir, options = {}) {
+  return chromium.launchPersistentContext(profileDir, { ...chromiumOptions(), ...options });
+}
+
+// A server and a browser for one test file; `close` ends both.
+export async function startBrowser() {
+  const server = await serveSite(siteDir, "127.0.0.1", 0);
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const browser = await launchChromium();
   return {
     browser,
     origin,

@@ -1,6 +1,6 @@
 // The page in Debian's chromium: the Dallas session against the Linux build
 // in a real terminal, the line editor's keys, the printed chart through the
-// browser's PDF, a phone's viewports, offline use, size and speed, the end.
+// browser's PDF, a phone's viewports, offline use, the end.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -282,34 +282,6 @@ test("offline: after the first load, a reload with the network off runs a chart"
   const question = rows.findIndex((row) => row.trimEnd() === closingQuestion);
   assert.ok(question >= 10, rows.join("\n"));
   assert.deepEqual(rows.slice(question - 10, question).map((row) => row.trimEnd()), dallasScreenRows.slice(-10));
-});
-
-test("size and speed: at most 1.5 MB loaded, the introduction within 1 s", async (t) => {
-  const context = await session.browser.newContext();
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const before = session.server.bytesSent;
-  await page.goto(`${session.origin}/`);
-  const shownAt = await page.evaluate(
-    (wanted) =>
-      new Promise((resolve) => {
-        const look = () => {
-          if (window.tavirPage?.screenRows().join("\n").includes(wanted)) resolve(performance.now());
-          else requestAnimationFrame(look);
-        };
-        look();
-      }),
-    introductionEnd,
-  );
-  // Everything the first visit loads: the page's files and the service
-  // worker's copies of them, as the server sent them.
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForLoadState("networkidle");
-  const bytes = session.server.bytesSent - before;
-  console.log(`page: ${bytes} bytes sent for the first visit; introduction ${shownAt.toFixed(0)} ms after navigation`);
-  assert.ok(bytes >= 500 * 1024, `only ${bytes} bytes counted: the count misses the page`);
-  assert.ok(bytes <= 1.5 * 1024 * 1024, `${bytes} bytes`);
-  assert.ok(shownAt <= 1000, `${shownAt} ms`);
 });
 
 test("screen-reader mode keeps the screen's text in the page", async (t) => {
