@@ -39,6 +39,7 @@
 
 #include "arithmetic/extended_float.h"
 #include "arithmetic/soft_extended_float.h"
+#include "arithmetic/unsigned_128.h"
 #include "platform/floating_point_environment.h"
 #include "proof_run.h"
 
@@ -49,6 +50,7 @@
 namespace {
 
 using tavir::arithmetic::SoftExtendedFloat;
+using tavir::arithmetic::Unsigned128;
 
 struct Words {
   std::uint16_t signAndExponent;
@@ -233,10 +235,7 @@ std::pair<Words, Words> nearEdges(Random& random, Operation operation) {
   return {finiteAt(random, first, significandOf(random)), finiteAt(random, second, significandOf(random))};
 }
 
-unsigned bitLength(unsigned __int128 value) {
-  const auto high = static_cast<std::uint64_t>(value >> 64);
-  return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<std::uint64_t>(value));
-}
+unsigned bitLength(Unsigned128 value) { return static_cast<unsigned>(128 - countLeadingZeros(value)); }
 
 std::uint64_t oddOfBits(Random& random, unsigned bits) {
   return (random.next() >> (64 - bits)) | (std::uint64_t{1} << (bits - 1)) | 1;
@@ -250,7 +249,7 @@ std::pair<Words, Words> productTie(Random& random) {
   do {
     u = oddOfBits(random, split);
     v = oddOfBits(random, 66 - split);
-  } while (bitLength(static_cast<unsigned __int128>(u) * v) != 65);
+  } while (bitLength(Unsigned128::product(u, v)) != 65);
   if (random.coin()) v += random.below(5) - 2;
   v |= 1;
   const auto place = [](std::uint64_t factor) { return factor << std::countl_zero(factor); };
@@ -292,10 +291,10 @@ std::pair<Words, Words> quotientNearTie(Random& random) {
 
 // An odd x with x^2 = c modulo 2^128, for c = 1 modulo 8 (Hensel's lifting,
 // a bit at a time; the products wrap modulo 2^128).
-unsigned __int128 squareRootModuloPowerOfTwo(unsigned __int128 c) {
-  unsigned __int128 x = 1;
-  for (unsigned bit = 3; bit < 127; ++bit) {
-    if ((((x * x) - c) >> bit & 1) != 0) x += static_cast<unsigned __int128>(1) << (bit - 1);
+Unsigned128 squareRootModuloPowerOfTwo(Unsigned128 c) {
+  Unsigned128 x = 1;
+  for (int bit = 3; bit < 127; ++bit) {
+    if (((((x * x) - c) >> bit).low() & 1) != 0) x = x + (Unsigned128(1) << (bit - 1));
   }
   return x;
 }
@@ -318,23 +317,24 @@ Words rootNearTie(Random& random) {
   } else {
     while (significand == 0) {
       const std::int64_t c = smallOffset(random) * 8 + 1;
-      const unsigned __int128 root = squareRootModuloPowerOfTwo(static_cast<unsigned __int128>(c));
+      // c modulo 2^128, as a conversion to a wider unsigned integer gives it.
+      const Unsigned128 wrapped(c < 0 ? ~std::uint64_t{0} : 0, static_cast<std::uint64_t>(c));
+      const Unsigned128 root = squareRootModuloPowerOfTwo(wrapped);
       // m = +-root modulo 2^65 has m^2 = c modulo 2^66; it serves in
       // [2^64, 2^65), as 2^64 + low: m^2 = 2^128 + 2^65 low + low^2. The
       // bits from 64 up of m^2 - c, with the borrow or carry of c.
-      const unsigned __int128 m = (random.coin() ? root : -root) & ((static_cast<unsigned __int128>(1) << 65) - 1);
+      const Unsigned128 m = (random.coin() ? root : Unsigned128(0) - root) & ((Unsigned128(1) << 65) - 1);
       if ((m >> 64) == 0) continue;
-      const auto low = static_cast<std::uint64_t>(m);
-      const unsigned __int128 lowSquare = static_cast<unsigned __int128>(low) * low;
-      const unsigned __int128 rest = lowSquare - static_cast<unsigned __int128>(c);
-      unsigned __int128 upper = (static_cast<unsigned __int128>(1) << 64) + (static_cast<unsigned __int128>(low) << 1) +
-                                static_cast<std::uint64_t>(rest >> 64);
-      if (c > 0 && lowSquare < static_cast<unsigned __int128>(c)) upper -= static_cast<unsigned __int128>(1) << 64;
-      if (c < 0 && rest < lowSquare) upper += static_cast<unsigned __int128>(1) << 64;
+      const std::uint64_t low = m.low();
+      const Unsigned128 lowSquare = Unsigned128::product(low, low);
+      const Unsigned128 rest = lowSquare - wrapped;
+      Unsigned128 upper = (Unsigned128(1) << 64) + (Unsigned128(low) << 1) + rest.high();
+      if (c > 0 && lowSquare < wrapped) upper = upper - (Unsigned128(1) << 64);
+      if (c < 0 && rest < lowSquare) upper = upper + (Unsigned128(1) << 64);
       // m^2 - c is upper * 2^64, and 2^66 divides it: its top 64 bits are
       // all of it.
       const unsigned length = bitLength(upper);
-      significand = static_cast<std::uint64_t>(upper >> (length - 64));
+      significand = (upper >> static_cast<int>(length - 64)).low();
       power = static_cast<std::int32_t>(length);
     }
   }

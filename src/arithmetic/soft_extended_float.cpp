@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "arithmetic/soft_extended_rounding.h"
+#include "arithmetic/unsigned_128.h"
 
 // Encodings the arithmetic never produces are read as the x87 (387 and
 // later) reads them, measured on the hardware: an unnormal (exponent neither
@@ -19,8 +20,6 @@ namespace tavir::arithmetic {
 using namespace softExtended;
 
 namespace {
-
-using Wide = unsigned __int128;
 
 enum class Kind { zero, finite, infinity, quietNaN, signallingNaN, unsupported };
 
@@ -78,22 +77,16 @@ SoftExtendedFloat propagatedNaN(SoftExtendedFloat a, const Operand& first, SoftE
 }
 
 // The right shift of a 128-bit value whose lost bits stick to its lowest.
-Wide shiftedRightSticky(Wide value, std::int32_t shift) {
+Unsigned128 shiftedRightSticky(Unsigned128 value, std::int32_t shift) {
   if (shift == 0) return value;
   if (shift >= 128) return value != 0 ? 1 : 0;
   return (value >> shift) | ((value << (128 - shift)) != 0 ? 1 : 0);
 }
 
-int leadingZeros(Wide value) {
-  const auto high = static_cast<std::uint64_t>(value >> 64);
-  return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(value));
-}
-
 // A 128-bit value with its leading bit at bit 127, as (value / 2^64) *
 // 2^(exponent - 16383 - 63), rounded.
-SoftExtendedFloat roundedWide(bool negative, std::int32_t exponent, Wide value) {
-  return roundedExtended(negative, exponent, static_cast<std::uint64_t>(value >> 64),
-                         static_cast<std::uint64_t>(value));
+SoftExtendedFloat roundedWide(bool negative, std::int32_t exponent, Unsigned128 value) {
+  return roundedExtended(negative, exponent, value.high(), value.low());
 }
 
 // a + b, with b's sign flipped when `subtract` (not a NaN's: a NaN passes
@@ -118,33 +111,33 @@ SoftExtendedFloat sum(SoftExtendedFloat a, SoftExtendedFloat b, bool subtract) {
   const Operand& larger = firstLarger ? first : second;
   const Operand& smaller = firstLarger ? second : first;
   // Bit 126 holds each leading bit, so that a carry has room above it.
-  const Wide aligned = static_cast<Wide>(larger.significand) << 63;
-  const Wide shifted =
-      shiftedRightSticky(static_cast<Wide>(smaller.significand) << 63, larger.exponent - smaller.exponent);
-  const Wide total = larger.negative == smaller.negative ? aligned + shifted : aligned - shifted;
+  const Unsigned128 aligned = Unsigned128(larger.significand) << 63;
+  const Unsigned128 shifted =
+      shiftedRightSticky(Unsigned128(smaller.significand) << 63, larger.exponent - smaller.exponent);
+  const Unsigned128 total = larger.negative == smaller.negative ? aligned + shifted : aligned - shifted;
   if (total == 0) return signedZero(false);  // x - x is +0 when rounding to nearest
-  const int shift = leadingZeros(total);
+  const int shift = countLeadingZeros(total);
   return roundedWide(larger.negative, larger.exponent + 1 - shift, total << shift);
 }
 
 // The integer square root of a value in [2^126, 2^128), in [2^63, 2^64), in
 // integers alone: no library call.
-std::uint64_t integerSquareRoot(Wide value) {
+std::uint64_t integerSquareRoot(Unsigned128 value) {
   // The root of the top 64 bits, in [2^62, 2^64), to 32 bits: the chord
   // through the interval's ends is within 6% of it, and each Newton step
   // squares the relative error (to 0.2%, 2e-6, 1e-12).
-  const auto top = static_cast<std::uint64_t>(value >> 64);
+  const std::uint64_t top = value.high();
   std::uint64_t topRoot = (std::uint64_t{1} << 31) + (top - (std::uint64_t{1} << 62)) / (std::uint64_t{3} << 31);
   for (int step = 0; step < 3; ++step) topRoot = (topRoot + top / topRoot) / 2;
   // Scaled up, it is within about 2^32 of the whole root; one Newton step
   // from there is within one or two, and never below it; the steps after it
   // make it exact.
-  const Wide scaled = static_cast<Wide>(topRoot) << 32;
-  const std::uint64_t start = scaled > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(scaled);
-  const Wide step = (static_cast<Wide>(start) + value / start) / 2;
-  std::uint64_t root = step > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(step);
-  while (static_cast<Wide>(root) * root > value) --root;
-  while (root != UINT64_MAX && static_cast<Wide>(root + 1) * (root + 1) <= value) ++root;
+  const Unsigned128 scaled = Unsigned128(topRoot) << 32;
+  const std::uint64_t start = scaled > UINT64_MAX ? UINT64_MAX : scaled.low();
+  const Unsigned128 step = (Unsigned128(start) + value / start) >> 1;
+  std::uint64_t root = step > UINT64_MAX ? UINT64_MAX : step.low();
+  while (Unsigned128::product(root, root) > value) --root;
+  while (root != UINT64_MAX && Unsigned128::product(root + 1, root + 1) <= value) ++root;
   return root;
 }
 
@@ -194,7 +187,7 @@ SoftExtendedFloat operator*(SoftExtendedFloat a, SoftExtendedFloat b) {
     return signedInfinity(negative);
   }
   if (first.kind == Kind::zero || second.kind == Kind::zero) return signedZero(negative);
-  const Wide product = static_cast<Wide>(first.significand) * second.significand;
+  const Unsigned128 product = Unsigned128::product(first.significand, second.significand);
   const int shift = (product >> 127) == 0 ? 1 : 0;  // a product of two in [1, 2) is in [1, 4)
   return roundedWide(negative, first.exponent + second.exponent - exponentBias + 1 - shift, product << shift);
 }
@@ -212,13 +205,12 @@ SoftExtendedFloat operator/(SoftExtendedFloat a, SoftExtendedFloat b) {
   // The dividend is placed so that the quotient has exactly 64 bits; the
   // remainder, divided again, gives the 64 bits below and the sticky bit.
   const bool atLeast = first.significand >= second.significand;
-  const Wide dividend = static_cast<Wide>(first.significand) << (atLeast ? 63 : 64);
-  const Wide quotient = dividend / second.significand;
-  const Wide remainder = dividend % second.significand;
-  const Wide below = (remainder << 64) / second.significand;
-  const bool inexact = (remainder << 64) % second.significand != 0;
+  const Unsigned128 dividend = Unsigned128(first.significand) << (atLeast ? 63 : 64);
+  const Unsigned128::Division upper = Unsigned128::divided(dividend, second.significand);
+  const Unsigned128::Division lower = Unsigned128::divided(upper.remainder << 64, second.significand);
+  const bool inexact = lower.remainder != 0;
   return roundedExtended(negative, first.exponent - second.exponent + exponentBias - (atLeast ? 0 : 1),
-                         static_cast<std::uint64_t>(quotient), static_cast<std::uint64_t>(below) | (inexact ? 1 : 0));
+                         upper.quotient.low(), lower.quotient.low() | (inexact ? 1 : 0));
 }
 
 SoftExtendedFloat operator-(SoftExtendedFloat a) {
@@ -278,9 +270,9 @@ SoftExtendedFloat softSquareRoot(SoftExtendedFloat value) {
   // value = significand * 2^(power - 63); an even power is halved exactly.
   const std::int32_t power = operand.exponent - exponentBias;
   const bool odd = (power & 1) != 0;
-  const Wide radicand = static_cast<Wide>(operand.significand) << (odd ? 64 : 63);
+  const Unsigned128 radicand = Unsigned128(operand.significand) << (odd ? 64 : 63);
   const std::uint64_t root = integerSquareRoot(radicand);
-  const Wide remainder = radicand - static_cast<Wide>(root) * root;
+  const Unsigned128 remainder = radicand - Unsigned128::product(root, root);
   // A root is never exactly halfway: above it when the remainder exceeds the
   // root, since radicand > root^2 + root + 1/4 then.
   const std::uint64_t extra = remainder == 0 ? 0 : remainder > root ? 0xC000000000000000 : 1;

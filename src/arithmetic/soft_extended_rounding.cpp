@@ -1,5 +1,7 @@
 #include "arithmetic/soft_extended_rounding.h"
 
+#include "arithmetic/unsigned_128.h"
+
 namespace tavir::arithmetic::softExtended {
 
 SoftExtendedFloat roundedExtended(bool negative, std::int32_t exponent, std::uint64_t significand,
@@ -13,11 +15,11 @@ SoftExtendedFloat roundedExtended(bool negative, std::int32_t exponent, std::uin
       extra = (significand | extra) != 0 ? 1 : 0;
       significand = 0;
     } else {
-      const unsigned __int128 whole = (static_cast<unsigned __int128>(significand) << 64) | extra;
-      const unsigned __int128 kept = whole >> shift;
+      const Unsigned128 whole(significand, extra);
+      const Unsigned128 kept = whole >> shift;
       const bool lost = (whole << (128 - shift)) != 0;
-      significand = static_cast<std::uint64_t>(kept >> 64);
-      extra = static_cast<std::uint64_t>(kept) | (lost ? 1 : 0);
+      significand = kept.high();
+      extra = kept.low() | (lost ? 1 : 0);
     }
     exponent = 0;
   }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "arithmetic/unsigned_128.h"
+
 namespace tavir::console {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 constexpr int significantDigits = 16;
 constexpr std::uint64_t tenToThe16 = 10'000'000'000'000'000ULL;
 
-using Unsigned128 = unsigned __int128;
+using arithmetic::Unsigned128;
 
 // A whole number of up to 192 bits, least significant limb first: wide enough for a 24-bit
 // significand times 5^60, the largest power of five a float's conversion needs.
@@ -33,11 +35,11 @@ struct Wide {
 
 constexpr Wide multiply(const Wide& wide, std::uint64_t factor) {
   Wide product;
-  Unsigned128 carry = 0;
+  std::uint64_t carry = 0;
   for (std::size_t i = 0; i < wide.limb.size(); ++i) {
-    const Unsigned128 step = static_cast<Unsigned128>(wide.limb[i]) * factor + carry;
-    product.limb[i] = static_cast<std::uint64_t>(step);
-    carry = step >> 64;
+    const Unsigned128 step = Unsigned128::product(wide.limb[i], factor) + carry;
+    product.limb[i] = step.low();
+    carry = step.high();
   }
   return product;
 }
@@ -136,10 +138,11 @@ DecimalDigits toDecimalDigits(float value) {
     }
   } else {
     // Here the magnitude is a whole number below 2^128.
-    const Unsigned128 whole = static_cast<Unsigned128>(significand) << binaryExponent;
+    const Unsigned128 whole = Unsigned128(significand) << binaryExponent;
     const Unsigned128 divisor = powersOfTen[static_cast<std::size_t>(-scale)];
-    scaled = static_cast<std::uint64_t>(whole / divisor);
-    halfOrMore = 2 * (whole % divisor) >= divisor;
+    const Unsigned128::Division division = Unsigned128::divided(whole, divisor);
+    scaled = division.quotient.low();
+    halfOrMore = (division.remainder << 1) >= divisor;
   }
 
   // Round half away from zero to 16 digits. With 17 digits the dropped digit alone decides,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "arithmetic/unsigned_128.h"
 #include "console/decimal_digits.h"
 
 namespace tavir::console {
@@ -46,7 +47,7 @@ std::string exponentialForm(const DecimalDigits& exact, const NumericField& fiel
   return text;
 }
 
-using Unsigned128 = unsigned __int128;
+using arithmetic::Unsigned128;
 
 constexpr int significantDigits = 16;
 constexpr int mostIntegerRouteDecimals = 7;
@@ -100,8 +101,8 @@ std::optional<std::size_t> byIntegers(float value, const NumericField& field, Fi
       lastPlace = significantDigits - decimalLength(whole);
     } else {
       int zeros = 0;  // after the point, before the first significant digit
-      while (static_cast<Unsigned128>(significand) * powersOfTen[static_cast<std::size_t>(zeros) + 1] <
-             (static_cast<Unsigned128>(1) << fractionBits)) {
+      while (Unsigned128::product(significand, powersOfTen[static_cast<std::size_t>(zeros) + 1]) <
+             Unsigned128(std::uint64_t{1} << fractionBits)) {
         ++zeros;
       }
       lastPlace = significantDigits + zeros;
@@ -120,8 +121,8 @@ std::optional<std::size_t> byIntegers(float value, const NumericField& field, Fi
       if (gap >= 20 || powersOfTen[static_cast<std::size_t>(gap)] > half) {
         up = rest >= half;
       } else {
-        const Unsigned128 power = powersOfTen[static_cast<std::size_t>(gap)];
-        up = 2 * static_cast<Unsigned128>(rest) * power >= (static_cast<Unsigned128>(1) << fractionBits) * (power - 1);
+        const std::uint64_t power = powersOfTen[static_cast<std::size_t>(gap)];
+        up = Unsigned128::product(2 * rest, power) >= Unsigned128::product(std::uint64_t{1} << fractionBits, power - 1);
       }
     }
     shown = below + (up ? 1 : 0);

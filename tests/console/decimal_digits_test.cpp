@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "arithmetic/unsigned_128.h"
+
 namespace tavir::console {
 namespace {
+
+using arithmetic::Unsigned128;
 
 struct ConversionCase {
   const char* name;
@@ -140,25 +144,25 @@ TEST(ToDecimalDigits, MatchesThePrintedExpansionAtTheEdges) {
 // significand * 2^-shift is significand * 5^shift * 10^-shift: its digits are those of a whole
 // number, which 128 bits hold for these ranges. Rounded here on their own, as a second opinion.
 DecimalDigits digitsOfScaledWhole(std::uint32_t significand, int shift) {
-  unsigned __int128 whole = significand;
-  for (int i = 0; i < shift; ++i) whole *= 5;
+  Unsigned128 whole = significand;
+  for (int i = 0; i < shift; ++i) whole = whole * 5;
   int length = 0;
-  for (unsigned __int128 rest = whole; rest != 0; rest /= 10) ++length;
+  for (Unsigned128 rest = whole; rest != 0; rest = rest / 10) ++length;
   int exponent = length - shift;
   if (length > 16) {
-    unsigned __int128 unit = 1;
-    for (int i = 16; i < length; ++i) unit *= 10;
+    Unsigned128 unit = 1;
+    for (int i = 16; i < length; ++i) unit = unit * 10;
     const bool up = 2 * (whole % unit) >= unit;
     whole = whole / unit + (up ? 1 : 0);
-    if (whole == static_cast<unsigned __int128>(10'000'000'000'000'000ULL)) {
-      whole /= 10;
+    if (whole == 10'000'000'000'000'000ULL) {
+      whole = whole / 10;
       ++exponent;
     }
   }
-  while (whole % 10 == 0) whole /= 10;
+  while (whole % 10 == 0) whole = whole / 10;
   std::string digits;
-  for (; whole != 0; whole /= 10) {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(whole % 10)));
+  for (; whole != 0; whole = whole / 10) {
+    digits.insert(digits.begin(), static_cast<char>('0' + (whole % 10).low()));
   }
   return DecimalDigits{false, digits, exponent};
 }
@@ -170,11 +174,11 @@ TEST(ToDecimalDigits, RoundsTiesAndNearTiesAtTheSeventeenthDigit) {
   std::vector<std::uint32_t> patterns;
   std::vector<std::string> mismatches;
   for (int shift = 13; shift <= 40; ++shift) {
-    unsigned __int128 power = 1;
-    for (int i = 0; i < shift; ++i) power *= 5;
+    Unsigned128 power = 1;
+    for (int i = 0; i < shift; ++i) power = power * 5;
     // The smallest significand whose expansion has 17 digits, where that is below 2^24.
     const auto lowest17 =
-        static_cast<std::uint32_t>((static_cast<unsigned __int128>(10'000'000'000'000'000ULL) + power - 1) / power);
+        static_cast<std::uint32_t>(((Unsigned128(10'000'000'000'000'000ULL) + power - 1) / power).low());
     for (const std::uint32_t start : {std::max(lowest17, 1U) | 1U, 0x00800001U, 0x00BFFF01U, 0x00FFFC01U}) {
       for (std::uint32_t significand = start; significand < start + 1024 && significand < 0x01000000U;
            significand += 2) {
