@@ -34,7 +34,6 @@
 namespace {
 
 namespace c = tavir::chart;
-using Wide = long double;
 
 // Each thread's MPFR variable, at the type's 64 bits.
 struct Reference {
@@ -45,57 +44,57 @@ struct Reference {
   Reference& operator=(const Reference&) = delete;
 
   using Function = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
-  Wide apply(Function f, Wide argument) {
+  long double apply(Function f, long double argument) {
     mpfr_set_ld(x, argument, MPFR_RNDN);
     f(x, x, MPFR_RNDN);
     return mpfr_get_ld(x, MPFR_RNDN);
   }
 };
 
-float stored(Wide value) {
-  constexpr Wide overflowThreshold = 0x1p128L - 0x1p103L;
+float stored(long double value) {
+  constexpr long double overflowThreshold = 0x1p128L - 0x1p103L;
   if (value >= overflowThreshold) return INFINITY;
   if (value <= -overflowThreshold) return -INFINITY;
   return static_cast<float>(value);
 }
 
-const Wide halfPi = 0x1.921fb54442d1846ap0L;  // pi/2 rounded to 64 bits
+const long double halfPi = 0x1.921fb54442d1846ap0L;  // pi/2 rounded to 64 bits
 
-Wide arcSine(Reference& r, float v) {
-  const Wide wide = v;
+long double arcSine(Reference& r, float v) {
+  const long double wide = v;
   if (!(std::fabs(wide) < 1)) return wide >= 1 ? halfPi : -halfPi;
-  const Wide quotient = wide / std::sqrt(1 - wide * wide);
+  const long double quotient = wide / std::sqrt(1 - wide * wide);
   if (!std::isfinite(quotient)) return wide > 0 ? halfPi : -halfPi;
   return r.apply(mpfr_atan, quotient);
 }
 
 // The chart's steps, each function correctly rounded.
 c::LookAngles referenceAngles(Reference& r, float latitudeRadians, float longitude, float deviation, float orbit) {
-  const Wide latitudeCosine = r.apply(mpfr_cos, latitudeRadians);
-  const Wide latitudeTangent = r.apply(mpfr_tan, latitudeRadians);
-  const float difference = stored(static_cast<Wide>(longitude) - orbit);
-  const float radians = stored(static_cast<Wide>(difference) * c::degreesToRadians);
+  const long double latitudeCosine = r.apply(mpfr_cos, latitudeRadians);
+  const long double latitudeTangent = r.apply(mpfr_tan, latitudeRadians);
+  const float difference = stored(static_cast<long double>(longitude) - orbit);
+  const float radians = stored(static_cast<long double>(difference) * c::degreesToRadians);
   const float cosineOfArc = stored(r.apply(mpfr_cos, radians) * latitudeCosine);
   if (c::belowHorizonAt(cosineOfArc)) return c::LookAngles{difference, 0, 0, 0, 0, false};
   const float centralAngle = stored(c::arcCosineRightAngle - arcSine(r, cosineOfArc));
-  const Wide fromRightAngle = static_cast<Wide>(c::elevationRightAngle) - centralAngle;
+  const long double fromRightAngle = static_cast<long double>(c::elevationRightAngle) - centralAngle;
   const float ratio =
       stored((r.apply(mpfr_sin, fromRightAngle) - c::earthToOrbitRadius) / r.apply(mpfr_cos, fromRightAngle));
   const float elevationRadians = stored(r.apply(mpfr_atan, ratio));
-  const float elevation = stored(static_cast<Wide>(elevationRadians) * c::radiansToDegrees);
-  const Wide arcTangent = r.apply(mpfr_tan, centralAngle);
+  const float elevation = stored(static_cast<long double>(elevationRadians) * c::radiansToDegrees);
+  const long double arcTangent = r.apply(mpfr_tan, centralAngle);
   const float azimuthCosine =
       (latitudeTangent == 0 && arcTangent == 0) ? 0.0f : stored(-(latitudeTangent / arcTangent));
   const float azimuthRadians = stored(c::arcCosineRightAngle - arcSine(r, azimuthCosine));
-  float trueAzimuth = stored(static_cast<Wide>(azimuthRadians) * c::radiansToDegrees);
-  Wide side = std::fmod(static_cast<Wide>(difference), static_cast<Wide>(360));
+  float trueAzimuth = stored(static_cast<long double>(azimuthRadians) * c::radiansToDegrees);
+  long double side = std::fmod(static_cast<long double>(difference), static_cast<long double>(360));
   if (side > 180) {
     side -= 360;
   } else if (side <= -180) {
     side += 360;
   }
-  if (side < 0) trueAzimuth = stored(static_cast<Wide>(c::fullCircleDegrees) - trueAzimuth);
-  const float magneticAzimuth = stored(static_cast<Wide>(trueAzimuth) - deviation);
+  if (side < 0) trueAzimuth = stored(static_cast<long double>(c::fullCircleDegrees) - trueAzimuth);
+  const float magneticAzimuth = stored(static_cast<long double>(trueAzimuth) - deviation);
   return c::LookAngles{difference,  centralAngle,    elevation,
                        trueAzimuth, magneticAzimuth, c::aboveHorizon(cosineOfArc, elevation)};
 }
@@ -156,7 +155,7 @@ int main(int argc, char** argv) {
       Reference r;
       for (std::size_t i = next++; i < stations.size(); i = next++) {
         const Station s = stations[i];
-        const float latitudeRadians = stored(static_cast<Wide>(s.latitude) * c::degreesToRadians);
+        const float latitudeRadians = stored(static_cast<long double>(s.latitude) * c::degreesToRadians);
         const c::LatitudeTerms terms = c::latitudeTerms(latitudeRadians);
         for (const float orbit : orbits) {
           const c::LookAngles ours = c::computeShownLookAngles(terms, s.longitude, 9.0f, orbit);

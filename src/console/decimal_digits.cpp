@@ -18,7 +18,7 @@ using arithmetic::Unsigned128;
 
 // A whole number of up to 192 bits, least significant limb first: wide enough for a 24-bit
 // significand times 5^60, the largest power of five a float's conversion needs.
-struct Wide {
+struct Unsigned192 {
   std::array<std::uint64_t, 3> limb{};
 
   bool bit(int at) const { return ((limb[static_cast<std::size_t>(at / 64)] >> (at % 64)) & 1U) != 0; }
@@ -33,11 +33,11 @@ struct Wide {
   }
 };
 
-constexpr Wide multiply(const Wide& wide, std::uint64_t factor) {
-  Wide product;
+constexpr Unsigned192 multiply(const Unsigned192& number, std::uint64_t factor) {
+  Unsigned192 product;
   std::uint64_t carry = 0;
-  for (std::size_t i = 0; i < wide.limb.size(); ++i) {
-    const Unsigned128 step = Unsigned128::product(wide.limb[i], factor) + carry;
+  for (std::size_t i = 0; i < number.limb.size(); ++i) {
+    const Unsigned128 step = Unsigned128::product(number.limb[i], factor) + carry;
     product.limb[i] = step.low();
     carry = step.high();
   }
@@ -49,8 +49,8 @@ constexpr Wide multiply(const Wide& wide, std::uint64_t factor) {
 constexpr int largestUpScale = 60;
 constexpr int largestDownScale = 23;
 
-constexpr std::array<Wide, largestUpScale + 1> powersOfFive = [] {
-  std::array<Wide, largestUpScale + 1> powers{};
+constexpr std::array<Unsigned192, largestUpScale + 1> powersOfFive = [] {
+  std::array<Unsigned192, largestUpScale + 1> powers{};
   powers[0].limb[0] = 1;
   for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = multiply(powers[i - 1], 5);
   return powers;
@@ -128,7 +128,7 @@ DecimalDigits toDecimalDigits(float value) {
   bool halfOrMore = false;
   if (scale >= 0) {
     // magnitude * 10^scale = significand * 5^scale * 2^(binaryExponent + scale).
-    const Wide product = multiply(powersOfFive[static_cast<std::size_t>(scale)], significand);
+    const Unsigned192 product = multiply(powersOfFive[static_cast<std::size_t>(scale)], significand);
     const int shift = -(binaryExponent + scale);
     if (shift <= 0) {
       scaled = product.limb[0] << -shift;
