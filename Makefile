@@ -206,8 +206,8 @@ lint:
 # The page: the program compiled to wasm with emscripten and laid out with
 # xterm.js in $(WEB_DIR), a folder of static files (`make serve-web` serves
 # it on 127.0.0.1). `make test-web` runs the wasm module under node against
-# the Linux build, and the page in Debian's chromium; the screenshot of a
-# chart that it takes is $(WEB_BUILD_DIR)/page.png.
+# the Linux build, and the page in Debian's Chromium and Firefox ESR; the
+# screenshot of a chart that it takes is $(WEB_BUILD_DIR)/page.png.
 WEB_DIR ?= build-web
 WEB_BUILD_DIR ?= build-web-cmake
 WEB_PORT ?= 8024

@@ -36,8 +36,8 @@ lint_PACKAGES := $(check_PACKAGES) libbenchmark-dev clang-16 clang-tidy-16 clang
 web_PACKAGES := cmake ninja-build emscripten nodejs npm
 serve-web_PACKAGES := $(web_PACKAGES)
 # The page's tests: the Linux build to compare with, in tmux, and Debian's
-# chromium; pdftotext reads the printed page.
-test-web_PACKAGES := $(web_PACKAGES) $(program_PACKAGES) chromium poppler-utils tmux
+# Chromium and Firefox ESR; pdftotext reads the printed page.
+test-web_PACKAGES := $(web_PACKAGES) $(program_PACKAGES) chromium firefox-esr poppler-utils tmux
 
 # The presets that need more than the default's compiler.
 PRESET_PACKAGES_clang := clang-16

@@ -1,18 +1,29 @@
-// The page around the program: the terminal widget, the run's host (keys
-// in, drawing out, the printer, the end), the controls for the keys the
-// browser keeps, the printout, and the service worker.
+// The page around the program: the terminal widget with its scrollback,
+// the run's host (keys in, drawing out, the printer, the end), copy and
+// paste, the controls for the keys the browser keeps, the printout, and the
+// service worker.
 "use strict";
 
 (() => {
   const columns = 80;
-  const rows = 25;
+  // The program's least: its introduction's fixed rows and the bottom row.
+  const leastRows = 15;
+  // A chart with its title, headings and closing question, and the bottom
+  // row: the font is made small enough for this many rows, as long as the
+  // cells stay at least `leastCellHeight` high.
+  const chartRows = 39;
+  const leastCellHeight = 15;
+  const largestFont = 24;
   // The narrowest cell that stays readable; a narrower screen scrolls.
   const narrowestCell = 7;
+  const scrollbackLines = 5000;
 
   const notice = document.getElementById("notice");
   const frame = document.getElementById("screen-frame");
+  const controls = document.getElementById("controls");
   const ended = document.getElementById("ended");
   const endedText = document.getElementById("ended-text");
+  const startAgain = document.getElementById("start-again");
   const printButton = document.getElementById("print");
   const printout = document.getElementById("printout");
 
@@ -25,8 +36,8 @@
   // Attribute 7, light grey on black, is the terminal's own colours.
   const terminal = new Terminal({
     cols: columns,
-    rows,
-    scrollback: 0,
+    rows: 25,
+    scrollback: scrollbackLines,
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
     fontSize: 16,
     theme: { background: "#000000", foreground: "#aaaaaa", cursor: "#aaaaaa", cursorAccent: "#000000" },
@@ -35,18 +46,84 @@
     convertEol: false,
   });
   terminal.open(document.getElementById("screen"));
+  const screenElement = frame.querySelector(".xterm-screen");
 
-  // The font size that makes 80 columns fill the width, cells no narrower
-  // than the readable least.
-  function fitWidth() {
-    const screen = frame.querySelector(".xterm-screen");
-    const cell = screen.getBoundingClientRect().width / columns;
-    if (!cell) return;
-    const fitting = (frame.clientWidth - 2) / columns;
-    const exact = terminal.options.fontSize * (Math.max(narrowestCell, fitting) / cell);
-    // In quarter points: down to fit the width, up to stay readable.
-    const size = fitting >= narrowestCell ? Math.floor(exact * 4) / 4 : Math.ceil(exact * 4) / 4;
-    if (Math.abs(size - terminal.options.fontSize) >= 0.25) terminal.options.fontSize = size;
+  // Typed bytes wait here until the run takes them; a waiting run wakes
+  // when there are some, or when the screen's rows change.
+  const encoder = new TextEncoder();
+  let typed = [];
+  let wakeWaiter = null;
+  let typedCount = 0;
+  function wake() {
+    if (wakeWaiter) wakeWaiter();
+  }
+
+  // --- The screen's size -------------------------------------------------
+
+  function cellSize() {
+    const box = screenElement.getBoundingClientRect();
+    return { width: box.width / columns, height: box.height / terminal.rows };
+  }
+  // The height the screen may take: the window's, less what is above the
+  // screen and, when the controls are below it, what is below.
+  function spaceForScreen() {
+    const view = window.innerHeight;
+    const frameBox = frame.getBoundingClientRect();
+    const top = frameBox.top + window.scrollY;
+    const extra = frame.offsetHeight - screenElement.getBoundingClientRect().height;
+    const controlsBox = controls.getBoundingClientRect();
+    const below = controlsBox.top >= frameBox.bottom - 1 ? controlsBox.bottom - frameBox.bottom : 0;
+    return view - top - extra - below - 4;
+  }
+  function setFont(size) {
+    if (Math.abs(size - terminal.options.fontSize) >= 0.125) terminal.options.fontSize = size;
+  }
+  // The font: 80 columns in the width, the chart's rows in the height, but
+  // cells no lower than `leastCellHeight` for the sake of rows and no
+  // narrower than readable for the sake of the width. The rows: as many as
+  // the height holds, at least the program's least (the page scrolls).
+  let fitting = false;
+  function fitScreen() {
+    if (fitting) return;
+    fitting = true;
+    try {
+      const space = spaceForScreen();
+      const width = frame.parentElement.clientWidth - 8;
+      let cell = cellSize();
+      if (!cell.width || !cell.height) return;
+      const perPoint = { width: cell.width / terminal.options.fontSize, height: cell.height / terminal.options.fontSize };
+      const fitWidth = width / columns / perPoint.width;
+      const fitChart = space / chartRows / perPoint.height;
+      const leastHigh = leastCellHeight / perPoint.height;
+      const leastWide = narrowestCell / perPoint.width;
+      let size = Math.min(fitWidth, Math.max(fitChart, leastHigh), largestFont);
+      size = Math.max(Math.floor(size * 4) / 4, Math.ceil(leastWide * 4) / 4);
+      setFont(size);
+      // Cell sizes round to device pixels: step to the size that holds.
+      for (let i = 0; i < 8; i++) {
+        cell = cellSize();
+        if (cell.height < leastCellHeight && cell.width * columns + 0.5 < width) setFont(terminal.options.fontSize + 0.25);
+        else if (cell.width * columns > width + 0.5 && cell.width > narrowestCell + 0.25) setFont(terminal.options.fontSize - 0.25);
+        else break;
+      }
+      cell = cellSize();
+      const rows = Math.max(leastRows, Math.floor((spaceForScreen() + 0.5) / cell.height));
+      if (rows !== terminal.rows) {
+        terminal.resize(columns, rows);
+        wake();
+      }
+    } finally {
+      fitting = false;
+    }
+  }
+  let fitPending = false;
+  function fitSoon() {
+    if (fitPending) return;
+    fitPending = true;
+    requestAnimationFrame(() => {
+      fitPending = false;
+      fitScreen();
+    });
   }
   // The view follows the cursor where the screen is wider than the frame.
   function followCursor() {
@@ -56,41 +133,118 @@
     if (x < frame.scrollLeft || x > frame.scrollLeft + frame.clientWidth - cell)
       frame.scrollLeft = Math.max(0, x - frame.clientWidth / 2);
   }
-  for (let i = 0; i < 3; i++) fitWidth();
-  window.addEventListener("resize", () => {
-    for (let i = 0; i < 3; i++) fitWidth();
-  });
+  fitScreen();
+  window.addEventListener("resize", fitSoon);
   terminal.onCursorMove(followCursor);
-  terminal.onBell(() => window.tavirPage.bells++);
+
+  // --- The scrollback: wheel and swipe scroll it, never reach the program --
+
+  // With a scrollback the widget scrolls it on the wheel; without one (an
+  // alternate screen) it would send arrow keys, which is refused here.
+  terminal.attachCustomWheelEventHandler(() => terminal.buffer.active.type === "normal");
+  let swipe = null;
+  frame.addEventListener(
+    "touchstart",
+    (event) => {
+      swipe = event.touches.length === 1 ? { y: event.touches[0].clientY, rest: 0 } : null;
+    },
+    { passive: true },
+  );
+  frame.addEventListener(
+    "touchmove",
+    (event) => {
+      if (!swipe || event.touches.length !== 1) return;
+      const y = event.touches[0].clientY;
+      const lines = (swipe.y - y + swipe.rest) / cellSize().height;
+      const whole = Math.trunc(lines);
+      swipe.rest = (lines - whole) * cellSize().height;
+      swipe.y = y;
+      if (whole !== 0) terminal.scrollLines(whole);
+      event.preventDefault();
+    },
+    { passive: false },
+  );
+  frame.addEventListener("touchend", () => (swipe = null));
+
+  // --- The bell ---------------------------------------------------------
+
+  let lastFlash = -Infinity;
+  terminal.onBell(() => {
+    window.tavirPage.bells++;
+    // A short flash, at most two a second however fast the bells come.
+    const now = performance.now();
+    if (now - lastFlash < 500) return;
+    lastFlash = now;
+    frame.classList.add("bell");
+    setTimeout(() => frame.classList.remove("bell"), 150);
+  });
 
   document.getElementById("screen-reader").addEventListener("change", (event) => {
     terminal.options.screenReaderMode = event.target.checked;
   });
 
-  // Typed bytes wait here until the run takes them.
-  const encoder = new TextEncoder();
-  let typed = [];
-  let wakeWaiter = null;
-  function type(text) {
-    typed.push(...encoder.encode(text));
-    if (wakeWaiter) wakeWaiter();
+  // --- Keys ----------------------------------------------------------------
+
+  function typeBytes(bytes) {
+    typed.push(...bytes);
+    typedCount += bytes.length;
+    wake();
   }
+  function type(text) {
+    typeBytes(encoder.encode(text));
+  }
+  // Everything the widget sends is typed: keys, a paste (its line ends
+  // already Enter), and its answers to the program's questions (the cursor
+  // position report).
   terminal.onData(type);
-  terminal.onBinary((data) => {
-    for (let i = 0; i < data.length; i++) typed.push(data.charCodeAt(i) & 0xff);
-    if (wakeWaiter) wakeWaiter();
+  terminal.onBinary((data) => typeBytes(Array.from(data, (c) => c.charCodeAt(0) & 0xff)));
+
+  // The web's keys before the terminal's: Tab leaves the screen; with a
+  // selection, the copy keys copy; the paste keys paste. The browser's own
+  // copy and paste then happen on the widget's text area, whose copy and
+  // paste handlers give the selection and type the paste.
+  function copySelection() {
+    // The widget's copy handler fills the clipboard with the selection.
+    document.execCommand("copy");
+  }
+  terminal.attachCustomKeyEventHandler((event) => {
+    const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+    const ctrl = event.ctrlKey && !event.altKey && !event.metaKey;
+    const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+    if (key === "Tab" && plain) return false;
+    const selected = terminal.hasSelection();
+    if (ctrl && !event.shiftKey && (key === "c" || key === "Insert") && selected) return false;
+    if (ctrl && event.shiftKey && key === "c") {
+      if (event.type === "keydown" && selected) copySelection();
+      event.preventDefault();
+      return false;
+    }
+    if (ctrl && key === "v") return false;
+    if (plain && event.shiftKey && key === "Insert") return false;
+    return true;
   });
-  // An on-page key gives its bytes as the terminal would, and leaves the
-  // focus on the terminal so that typing goes on there.
+
+  // An on-page key gives its bytes as the terminal would. It leaves the
+  // focus where it was: a press does not take it, so a tap never brings up
+  // the soft keyboard, and a key pressed with Enter or Space keeps it.
   for (const button of document.querySelectorAll("[data-send]")) {
     button.addEventListener("mousedown", (event) => event.preventDefault());
-    button.addEventListener("click", () => {
-      type(button.dataset.send);
-      terminal.focus();
-    });
+    button.addEventListener("click", () => type(button.dataset.send));
   }
+  // A click beside the controls gives the keys to the screen, unless it
+  // ends a selection of the page's text.
+  const controlSelector = "button, input, select, textarea, a[href], label, summary, [tabindex], [contenteditable]";
+  document.addEventListener("click", (event) => {
+    if (event.pointerType === "touch") return;
+    if (event.target instanceof Element && event.target.closest(controlSelector)) return;
+    if (frame.contains(event.target)) return;
+    const selection = window.getSelection();
+    if (selection && !selection.isCollapsed) return;
+    terminal.focus();
+  });
 
-  // The printer's text: each form feed ends a page.
+  // --- The printer's text: each form feed ends a page --------------------
+
   let glyphs = null;
   let printed = [];
   function printedText() {
@@ -116,16 +270,76 @@
   }
   printButton.addEventListener("click", () => window.print());
 
+  // --- Copy the chart ----------------------------------------------------
+
+  // Every line the terminal holds, its scrollback first.
+  function allLines() {
+    const buffer = terminal.buffer.active;
+    return Array.from({ length: buffer.length }, (_, i) => buffer.getLine(i).translateToString(true).trimEnd());
+  }
+  // The last chart on the screen or in the scrollback, from its title to
+  // its last satellite, as the program wrote it; null before the first.
+  function chartText() {
+    const lines = allLines();
+    for (let end = lines.length - 1; end >= 0; end--) {
+      if (!lines[end].startsWith("  Press <SPACE BAR> to END")) continue;
+      for (let start = end - 1; start >= 0; start--) {
+        if (lines[start].trimStart().startsWith("Satellite Aiming Chart for ")) {
+          return lines.slice(start, end).join("\n") + "\n";
+        }
+      }
+    }
+    return null;
+  }
+  async function copyText(text) {
+    try {
+      await navigator.clipboard.writeText(text);
+      return true;
+    } catch {
+      // An older browser, or no clipboard access: a copy command of our own.
+      const copied = (event) => {
+        event.clipboardData.setData("text/plain", text);
+        event.preventDefault();
+      };
+      document.addEventListener("copy", copied, { capture: true, once: true });
+      const done = document.execCommand("copy");
+      document.removeEventListener("copy", copied, { capture: true });
+      return done;
+    }
+  }
+  document.getElementById("copy-chart").addEventListener("click", async () => {
+    const text = chartText();
+    if (text === null) {
+      notice.textContent = "There is no chart to copy yet.";
+      return;
+    }
+    notice.textContent = (await copyText(text))
+      ? "The chart is copied: paste it where you want it."
+      : "The browser refused to copy the chart.";
+  });
+
+  // --- A run --------------------------------------------------------------
+
   // The page's head has started compiling the module as it comes in,
   // while the scripts still load.
   const wasm = window.tavirModule ?? WebAssembly.compileStreaming(fetch("tavir.wasm"));
+
+  function screenInUse() {
+    const buffer = terminal.buffer.active;
+    if (buffer.baseY > 0) return true;
+    for (let row = 0; row < terminal.rows; row++) if (buffer.getLine(row).translateToString(true) !== "") return true;
+    return false;
+  }
 
   function startRun() {
     ended.hidden = true;
     typed = [];
     printed = [];
     showPrintout();
-    terminal.reset();
+    // The widget keeps its scrollback and screen: the run's first drawing
+    // moves the screen into the scrollback, as a second run in a terminal.
+    terminal.clearSelection();
+    terminal.scrollToBottom();
     terminal.focus();
     notice.textContent = "";
     let module = null;
@@ -134,6 +348,8 @@
       inputByte: () => -1,
       writeOutput: (bytes) => terminal.write(bytes),
       writeTerminal: (bytes) => terminal.write(bytes),
+      screenRows: () => terminal.rows,
+      screenInUse,
       takeTyped: (capacity) => {
         const taken = typed.splice(0, capacity);
         return Uint8Array.from(taken);
@@ -141,14 +357,17 @@
       waitTyped: (timeout) =>
         new Promise((resolve) => {
           let timer = null;
-          const wake = () => {
+          const rows = terminal.rows;
+          const wakeUp = () => {
             wakeWaiter = null;
             if (timer !== null) clearTimeout(timer);
             resolve();
           };
           if (typed.length > 0) return resolve();
-          wakeWaiter = wake;
-          if (timeout >= 0) timer = setTimeout(wake, timeout);
+          wakeWaiter = () => {
+            if (typed.length > 0 || terminal.rows !== rows) wakeUp();
+          };
+          if (timeout >= 0) timer = setTimeout(wakeUp, timeout);
         }),
       discardTyped: () => {
         typed = [];
@@ -158,10 +377,11 @@
       runEnded: (status) => {
         // The last drawing is in the widget once its writes are done.
         terminal.write("", () => {
-          endedText.textContent = `The program has ended (exit status ${status}).`;
+          endedText.textContent =
+            status === 0 ? "tavir has ended." : "tavir has ended after an error: the screen says which.";
           ended.hidden = false;
-          notice.textContent = "The program has ended.";
-          document.getElementById("start-again").focus();
+          notice.textContent = "";
+          startAgain.focus();
           window.tavirPage.runs.push(status);
         });
       },
@@ -185,16 +405,24 @@
   function showFailure(error) {
     notice.textContent = `The program could not run in this browser: ${error.message}`;
   }
-  document.getElementById("start-again").addEventListener("click", startRun);
+  startAgain.addEventListener("click", startRun);
 
-  // For the page's own tests, and for anyone who wants the text: the screen
-  // as 25 rows of 80 characters, and the printer's text.
+  // For the page's own tests, and for anyone who wants the text: the rows
+  // of the screen (not of the scrollback), the scrollback's and screen's
+  // lines, the last chart, and the printer's text.
   window.tavirPage = {
     terminal,
     runs: [],
     bells: 0,
-    screenRows: () =>
-      Array.from({ length: rows }, (_, row) => terminal.buffer.active.getLine(row).translateToString(false, 0, columns)),
+    typedCount: () => typedCount,
+    screenRows: () => {
+      const buffer = terminal.buffer.active;
+      return Array.from({ length: terminal.rows }, (_, row) =>
+        buffer.getLine(buffer.baseY + row).translateToString(false, 0, columns),
+      );
+    },
+    allLines,
+    chartText,
     printedText,
     // For the page's own additions: keys typed as a person types them, and
     // the program's glyph for each code (null until the program is loaded).
@@ -202,7 +430,11 @@
     glyphs: () => glyphs,
   };
 
-  startRun();
+  // The first run starts at the screen's size, once the fonts are in.
+  (document.fonts ? document.fonts.ready : Promise.resolve()).then(() => {
+    fitScreen();
+    startRun();
+  });
 
   // Once the page has loaded (the module with it), so that the worker's
   // copies are revalidations and never a second download.

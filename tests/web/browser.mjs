@@ -87,3 +87,28 @@ export async function openPage(browser, origin, options = {}) {
 export function screenRows(page) {
   return page.evaluate(() => window.tavirPage.screenRows());
 }
+
+// The calls the tests share between browsers (browser_cases.mjs) on a
+// playwright page, as firefox_bidi.mjs gives them for Firefox.
+export function sharedPage(page) {
+  return {
+    goto: (url) => page.goto(url),
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    waitForFunction: (fn, arg, timeout = 30000) => page.waitForFunction(fn, arg, { timeout }),
+    waitForTimeout: (milliseconds) => page.waitForTimeout(milliseconds),
+    press: (chord) => page.keyboard.press(chord),
+    type: (text) => page.keyboard.type(text),
+    async wheel(x, y, deltaY) {
+      await page.mouse.move(x, y);
+      await page.mouse.wheel(0, deltaY);
+    },
+    async drag(from, to) {
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2, { steps: 3 });
+      await page.mouse.move(to.x, to.y, { steps: 3 });
+      await page.mouse.up();
+    },
+    click: (x, y) => page.mouse.click(x, y),
+  };
+}

@@ -1,20 +1,22 @@
 // The Linux build in a real terminal, for the screens the page must match:
-// the program run in an 80x25 tmux pane on a server of its own, keys sent
-// as a person types them, the screen read back row by row.
+// the program run in a tmux pane of 80 columns and the page's rows, on a
+// server of its own, keys sent as a person types them, the screen read back
+// row by row.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 export class LinuxTerminal {
-  constructor(binary) {
+  constructor(binary, rows = 25) {
+    this.rows = rows;
     // The server's socket in a folder of its own (-S): with a socket name
     // (-L), tmux makes a folder in the temporary folder and leaves it.
     this.folder = mkdtempSync(join(tmpdir(), "tavir-web-tmux-"));
     this.socket = join(this.folder, "socket");
     const environment = "env -i PATH=/usr/bin:/bin HOME=/ TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8";
     this.tmux("-f", "/dev/null", "start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";",
-      "new-session", "-d", "-x", "80", "-y", "25", `${environment} ${binary}`);
+      "new-session", "-d", "-x", "80", "-y", String(rows), `${environment} ${binary}`);
   }
 
   tmux(...args) {
@@ -30,9 +32,15 @@ export class LinuxTerminal {
     this.tmux("send-keys", "-t", "0", name);
   }
 
+  // The window has `rows` rows now, as when a person resizes it.
+  resize(rows) {
+    this.rows = rows;
+    this.tmux("resize-window", "-t", "0", "-y", String(rows));
+  }
+
   screen() {
-    const rows = this.tmux("capture-pane", "-p", "-t", "0").split("\n").slice(0, 25);
-    while (rows.length < 25) rows.push("");
+    const rows = this.tmux("capture-pane", "-p", "-t", "0").split("\n").slice(0, this.rows);
+    while (rows.length < this.rows) rows.push("");
     return rows.map((row) => row.padEnd(80));
   }
 

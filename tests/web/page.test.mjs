@@ -8,7 +8,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
-import { binary, openPage, screenRows, siteDir, startBrowser } from "./browser.mjs";
+import { binary, openPage, screenRows, sharedPage, siteDir, startBrowser } from "./browser.mjs";
+import { browserCases, introductionEnd, toChart } from "./browser_cases.mjs";
 import { closingQuestion, dallasScreenRows, dallasSession } from "./golden_session.mjs";
 import { LinuxTerminal } from "./linux_terminal.mjs";
 
@@ -43,55 +44,21 @@ async function typeInPage(page, step) {
   else await page.click(`button:text-is("${step.button}")`);
 }
 
-function typeInTerminal(terminal, step) {
-  if (step.text !== undefined) terminal.sendText(step.text);
-  else terminal.sendKey(step.tmuxKey ?? step.key);
-}
-
-const introductionEnd = "Continue (Y/n)?";
-const dallasSteps = [
-  { check: "introduction", shows: introductionEnd },
-  { text: "y" },
-  { key: "Enter" },
-  { text: "Dal" },
-  { check: "a reply being typed", shows: "Location name: Dal" },
-  { text: "las" },
-  { key: "Enter" },
-  { text: "9" },
-  { key: "Enter" },
-  { text: "d" },
-  { text: "32" },
-  { key: "Enter" },
-  { text: "97" },
-  { key: "Enter" },
-  { text: "s" },
-  { check: "the finished chart", shows: closingQuestion },
-];
-
-test("the Dallas session typed key by key: the page's screen is the Linux build's, cell for cell", async (t) => {
-  const terminal = new LinuxTerminal(binary);
-  t.after(() => terminal.close());
+test("the Dallas session (Chromium), no request outside the page's origin", async (t) => {
   const { context, page, foreign } = await openPage(session.browser, session.origin);
   t.after(() => context.close());
-  for (const step of dallasSteps) {
-    if (step.check) {
-      const expected = await terminal.settledScreen(step.shows);
-      const shown = await settledRows(page, step.shows);
-      assert.deepEqual(shown, expected, `the screen at ${step.check}`);
-      continue;
-    }
-    typeInTerminal(terminal, step);
-    await typeInPage(page, step);
-  }
+  await toChart(sharedPage(page));
   if (process.env.TAVIR_SCREENSHOT) await page.screenshot({ path: process.env.TAVIR_SCREENSHOT });
-  // The end: the page says so and starts again.
-  await page.keyboard.press(" ");
-  await page.waitForSelector("#ended:not([hidden])");
-  assert.match(await page.textContent("#ended-text"), /The program has ended \(exit status 0\)/);
-  await page.click("#start-again");
-  await settledRows(page, introductionEnd);
   assert.deepEqual(foreign, [], "requests outside the page's origin");
 });
+
+for (const browserCase of browserCases) {
+  test(`Chromium: ${browserCase.name}`, async (t) => {
+    const { context, page } = await openPage(session.browser, session.origin);
+    t.after(() => context.close());
+    await browserCase.run(sharedPage(page), { origin: session.origin, binary });
+  });
+}
 
 // The line editor at the location prompt: what each key leaves on the
 // prompt's row. Keys the browser keeps for itself go through the page's own
@@ -113,7 +80,8 @@ const editorCases = [
   { name: "Ctrl-U erases the reply", steps: [{ text: "abc" }, { key: "Control+u" }, { text: "Z" }], row: "Z" },
   { name: "Insert inserts", steps: [{ text: "abc" }, { key: "Home" }, { key: "Insert" }, { text: "XY" }], row: "XYabc" },
   { name: "Ctrl-R inserts", steps: [{ text: "abc" }, { key: "Home" }, { key: "Control+r" }, { text: "X" }], row: "Xabc" },
-  { name: "Tab blanks to the next tab stop", steps: [{ text: "ab" }, { key: "Tab" }, { text: "c" }], row: "ab      c" },
+  { name: "Tab (a page button) blanks to the next tab stop", steps: [{ text: "ab" }, { button: "Tab" }, { text: "c" }], row: "ab      c" },
+  { name: "Ctrl-P types code 16, as in a terminal", steps: [{ text: "ab" }, { key: "Control+p" }, { text: "c" }], row: "ab►c" },
   { name: "a character with a PC glyph is typed as that glyph; one without beeps", steps: [{ text: "é" }, { text: "€" }, { text: "½░" }], row: "é½░", bells: 1 },
   { name: "F1 does nothing, silently", steps: [{ text: "ab" }, { key: "F1" }, { text: "c" }], row: "abc", bells: 0 },
   { name: "F11 (a page button) does nothing, silently", steps: [{ text: "ab" }, { button: "F11" }, { text: "c" }], row: "abc", bells: 0 },
@@ -153,9 +121,9 @@ test("Ctrl-T (a page button) shows and hides the function-key row", async (t) =>
   await page.click('button:text-is("Ctrl-T")');
   const labels = Array.from({ length: 10 }, (_, i) => String(i + 1).padEnd(8)).join("");
   let rows = await settledRows(page, "1       2");
-  assert.equal(rows[24], labels);
+  assert.equal(rows[rows.length - 1], labels);
   await page.click('button:text-is("Ctrl-T")');
-  await page.waitForFunction(() => window.tavirPage.screenRows()[24].trim() === "");
+  await page.waitForFunction(() => window.tavirPage.screenRows().at(-1).trim() === "");
   rows = await screenRows(page);
   assert.equal(rows.find((row) => row.startsWith(prompt)).trimEnd(), `${prompt}ab`);
 });
@@ -293,4 +261,259 @@ test("screen-reader mode keeps the screen's text in the page", async (t) => {
     (wanted) => document.querySelector(".xterm-accessibility-tree")?.textContent.includes(wanted),
     introductionEnd,
   );
+});
+
+// The Linux build's standard output for `input`, as lines without their
+// line ends.
+function linuxOutputLines(input) {
+  const run = spawnSync(binary, [], { input, encoding: "latin1" });
+  assert.equal(run.status, 0);
+  return run.stdout.split("\r\n").map((line) => line.trimEnd());
+}
+
+test("Copy the chart copies the last chart, title to last satellite, as the program wrote it", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin, {
+    permissions: ["clipboard-read", "clipboard-write"],
+  });
+  t.after(() => context.close());
+  await toChart(sharedPage(page));
+  // A second chart, for another place: the last one is copied.
+  await page.keyboard.type("x");
+  await settledRows(page, "Location name: ");
+  await page.keyboard.type("Austin\r8\rd30.3\r97.7\rs");
+  await settledRows(page, "Satellite Aiming Chart for Austin");
+  await settledRows(page, "Press <SPACE BAR> to END");
+  await page.click('button:text-is("Copy the chart")');
+  await page.waitForFunction(() => document.getElementById("notice").textContent.includes("copied"));
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  const lines = linuxOutputLines("y\r\nDallas\r9\rd32\r97\rsxAustin\r8\rd30.3\r97.7\rs ");
+  const start = lines.findLastIndex((line) => line.trimStart().startsWith("Satellite Aiming Chart for Austin"));
+  const end = lines.indexOf(closingQuestion, start);
+  assert.ok(start > 0 && end - start > 30, "the Linux build wrote the chart");
+  assert.equal(copied, `${lines.slice(start, end).join("\n")}\n`);
+});
+
+// What has the focus, and whether it shows: the screen's frame or the
+// control's own outline.
+function focusShown(page) {
+  return page.evaluate(() => {
+    const element = document.activeElement;
+    if (element.classList.contains("xterm-helper-textarea")) {
+      const frame = getComputedStyle(document.getElementById("screen-frame"));
+      return { name: "screen", shown: frame.outlineStyle !== "none" && frame.outlineColor !== "rgba(0, 0, 0, 0)" };
+    }
+    const style = getComputedStyle(element);
+    const name = element.tagName === "BUTTON" ? element.textContent.trim() : `${element.tagName.toLowerCase()}#${element.id}`;
+    return { name, shown: style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 2 };
+  });
+}
+
+test("every control is reached with Tab, with a visible focus", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin);
+  t.after(() => context.close());
+  await settledRows(page, introductionEnd);
+  const controls = await page.evaluate(() =>
+    Array.from(document.querySelectorAll("#controls button:not([hidden]), #controls input"), (element) =>
+      element.tagName === "BUTTON" ? element.textContent.trim() : `${element.tagName.toLowerCase()}#${element.id}`,
+    ),
+  );
+  const reached = [];
+  for (let i = 0; i < controls.length; i++) {
+    await page.keyboard.press("Tab");
+    const focus = await focusShown(page);
+    assert.ok(focus.shown, `the focus on ${focus.name} shows`);
+    reached.push(focus.name);
+  }
+  assert.deepEqual(reached, controls);
+  // And back to the screen, which shows it has the keys.
+  for (let i = 0; i < controls.length; i++) await page.keyboard.press("Shift+Tab");
+  assert.deepEqual(await focusShown(page), { name: "screen", shown: true });
+});
+
+test("a click beside the controls gives the keys to the screen", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin);
+  t.after(() => context.close());
+  await settledRows(page, introductionEnd);
+  for (const beside of ["#page-head h1", ".about", "#controls"]) {
+    await page.keyboard.press("Tab");
+    assert.notEqual((await focusShown(page)).name, "screen");
+    const box = await page.locator(beside).boundingBox();
+    await page.mouse.click(box.x + box.width - 2, box.y + box.height - 2);
+    assert.equal((await focusShown(page)).name, "screen", `after a click on ${beside}`);
+  }
+  await page.keyboard.type("y");
+  await settledRows(page, "Continue (Y/n)? y");
+});
+
+test("an on-page key leaves the focus where it was: mouse, Enter, Space and touch", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin, { hasTouch: true });
+  t.after(() => context.close());
+  await settledRows(page, introductionEnd);
+  // A click on a key: the screen keeps the focus.
+  await page.click('button:text-is("Y")');
+  assert.equal((await focusShown(page)).name, "screen");
+  await settledRows(page, "Continue (Y/n)? y");
+  await page.keyboard.press("Backspace");
+  // Enter and Space on a key: the key keeps the focus.
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Enter");
+  assert.equal((await focusShown(page)).name, "Y");
+  await settledRows(page, "Continue (Y/n)? y");
+  for (let i = 0; i < 7; i++) await page.keyboard.press("Tab");
+  assert.equal((await focusShown(page)).name, "Enter");
+  await page.keyboard.press(" ");
+  await settledRows(page, "Location name: ");
+  assert.equal((await focusShown(page)).name, "Enter");
+  // A tap with nothing focused leaves nothing focused: no text field, so no
+  // soft keyboard.
+  await page.evaluate(() => document.activeElement.blur());
+  await page.tap('button:text-is("D")');
+  await settledRows(page, "Location name: d");
+  assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
+  await page.evaluate(() => window.tavirPage.terminal.focus());
+  await page.tap('button:text-is("M")');
+  await settledRows(page, "Location name: dm");
+  assert.equal((await focusShown(page)).name, "screen");
+});
+
+test("the bell flashes the screen", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin);
+  t.after(() => context.close());
+  await settledRows(page, introductionEnd);
+  await page.keyboard.type("y");
+  await page.keyboard.press("Enter");
+  await settledRows(page, "Location name: ");
+  await page.evaluate(() => {
+    window.flashes = [];
+    const frame = document.getElementById("screen-frame");
+    new MutationObserver(() => window.flashes.push(frame.classList.contains("bell"))).observe(frame, {
+      attributes: true,
+      attributeFilter: ["class"],
+    });
+  });
+  await page.keyboard.press("ArrowUp");
+  await page.waitForFunction(() => window.flashes.length >= 2, null, { timeout: 2000 });
+  assert.deepEqual(await page.evaluate(() => window.flashes), [true, false], "on, then off again");
+  assert.equal(await page.evaluate(() => window.tavirPage.bells), 1);
+});
+
+test("the end says that tavir has ended and offers to start again", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin);
+  t.after(() => context.close());
+  // After a break (whose notice drops the keys typed before it), and after
+  // "n" to the first question.
+  for (const steps of [
+    [{ text: "y" }, { key: "Enter" }, { text: "a" }, { key: "Control+c" }, { shows: "Press any key" }, { pause: 300 }, { text: "x" }],
+    [{ text: "n" }, { key: "Enter" }],
+  ]) {
+    await settledRows(page, introductionEnd);
+    for (const step of steps) {
+      if (step.shows) await settledRows(page, step.shows);
+      else await typeInPage(page, step);
+    }
+    await page.waitForSelector("#ended:not([hidden])");
+    assert.equal(await page.textContent("#ended-text"), "tavir has ended.");
+    assert.doesNotMatch(await page.textContent("body"), /exit status/);
+    assert.equal((await focusShown(page)).name, "Start again");
+    assert.equal(await page.evaluate(() => window.tavirPage.runs.at(-1)), 0);
+    await page.keyboard.press("Enter");
+  }
+});
+
+test("the terminal answers the cursor position report with the screen's row, not the scrollback's", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin);
+  t.after(() => context.close());
+  await toChart(sharedPage(page));
+  await page.keyboard.press(" ");
+  await page.waitForSelector("#ended:not([hidden])");
+  const report = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const terminal = window.tavirPage.terminal;
+        const typed = window.tavirPage.typedCount();
+        const listener = terminal.onData((answer) => {
+          listener.dispose();
+          const buffer = terminal.buffer.active;
+          // The answer reaches the program's keys, as a terminal's does.
+          setTimeout(() =>
+            resolve({
+              answer,
+              typed: window.tavirPage.typedCount() - typed,
+              row: buffer.cursorY + 1,
+              column: buffer.cursorX + 1,
+              scrollback: buffer.baseY,
+              closing: window.tavirPage.screenRows().findIndex((line) => line.startsWith("  Press <SPACE BAR>")) + 1,
+            }),
+          );
+        });
+        terminal.write("\x1b[6n");
+      }),
+  );
+  assert.ok(report.scrollback > 0, "the scrollback holds lines");
+  assert.equal(report.answer, `\x1b[${report.row};${report.column}R`);
+  assert.equal(report.typed, report.answer.length);
+  assert.ok(report.row >= report.closing && report.row <= 39, `row ${report.row}, the question on ${report.closing}`);
+});
+
+test("the screen follows the page's height during a reply, cell for cell the Linux build in a resized window", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin);
+  t.after(() => context.close());
+  const terminal = new LinuxTerminal(binary, 39);
+  t.after(() => terminal.close());
+  const both = async (text, key) => {
+    if (text) {
+      terminal.sendText(text);
+      await page.keyboard.type(text);
+    } else {
+      terminal.sendKey(key);
+      await page.keyboard.press(key);
+    }
+  };
+  await settledRows(page, introductionEnd);
+  await both("y");
+  await both(null, "Enter");
+  await both("Dal");
+  // Lower than the chart's rows at 15 px, twice, then tall enough again.
+  for (const height of [500, 400, 700]) {
+    const rows = await page.evaluate(() => window.tavirPage.terminal.rows);
+    await page.setViewportSize({ width: 1280, height });
+    await page.waitForFunction((before) => window.tavirPage.terminal.rows !== before, rows);
+    const now = await page.evaluate(() => window.tavirPage.terminal.rows);
+    assert.ok(now >= 15, `${now} rows`);
+    terminal.resize(now);
+    const expected = await terminal.settledScreen("Location name: Dal");
+    assert.deepEqual(await settledRows(page, "Location name: Dal"), expected, `the screen at ${height} px, ${now} rows`);
+  }
+  await both("las");
+  await both(null, "Enter");
+  const expected = await terminal.settledScreen("Magnetic Deviation?");
+  assert.deepEqual(await settledRows(page, "Magnetic Deviation?"), expected);
+});
+
+test("a touch swipe scrolls the scrollback and never reaches the program", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin, {
+    viewport: { width: 844, height: 390 },
+    isMobile: true,
+    hasTouch: true,
+  });
+  t.after(() => context.close());
+  await toChart(sharedPage(page));
+  const typed = await page.evaluate(() => window.tavirPage.typedCount());
+  const box = await page.locator(".xterm-screen").boundingBox();
+  const cdp = await context.newCDPSession(page);
+  const x = box.x + box.width / 2;
+  const point = (y) => [{ x, y, id: 1 }];
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: point(box.y + 20) });
+  for (let y = box.y + 20; y <= box.y + 200; y += 20)
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: point(y) });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await page.waitForTimeout(300);
+  const view = await page.evaluate(() => {
+    const buffer = window.tavirPage.terminal.buffer.active;
+    return { top: buffer.viewportY, base: buffer.baseY };
+  });
+  assert.ok(view.top < view.base, `the view at line ${view.top} of ${view.base}`);
+  assert.equal(await page.evaluate(() => window.tavirPage.typedCount()), typed, "no key typed");
+  assert.ok((await screenRows(page)).includes(closingQuestion.padEnd(80)), "the chart is still shown");
+  assert.deepEqual(await page.evaluate(() => window.tavirPage.runs), []);
 });

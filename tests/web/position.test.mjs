@@ -55,9 +55,10 @@ async function openAt(hash = "", { contextOptions = {}, prepare, shows = introdu
   return { context, page, requests };
 }
 
-// The Linux build's screen after the same replies, typed in a terminal.
-async function linuxChart(replies) {
-  const terminal = new LinuxTerminal(binary);
+// The Linux build's screen after the same replies, typed in a terminal of
+// the page's rows.
+async function linuxChart(replies, rows) {
+  const terminal = new LinuxTerminal(binary, rows);
   try {
     await terminal.settledScreen(introductionEnd);
     terminal.sendText("y");
@@ -111,7 +112,7 @@ test("\"Use my location\" and \"Chart for here\": the Linux build's screen for t
         await page.click("#chart-here");
         const shown = await settledRows(page, closing);
         const replies = { name: place.name, deviation, ...place.shown };
-        assert.deepEqual(shown, await linuxChart(replies), `the chart for ${JSON.stringify(replies)}`);
+        assert.deepEqual(shown, await linuxChart(replies, shown.length), `the chart for ${JSON.stringify(replies)}`);
         // The position went nowhere: every request is for one of the page's files.
         for (const url of requests) {
           assert.equal(new URL(url).origin, session.origin, url);
@@ -293,7 +294,7 @@ test("links: a good one types its chart once the introduction shows; a hostile o
     const { context, page } = await openAt("#place=Dallas&dev=9&lat=32&lon=97", { shows: closing });
     try {
       const rows = await settledRows(page, closing);
-      assert.deepEqual(rows, await linuxChart({ name: "Dallas", deviation: "9", latitude: "32", longitude: "97" }));
+      assert.deepEqual(rows, await linuxChart({ name: "Dallas", deviation: "9", latitude: "32", longitude: "97" }, rows.length));
     } finally {
       await context.close();
     }
@@ -338,7 +339,8 @@ test("a chart's link: Copy link, then a fresh page at it gives the same chart, a
     location.hash = "#place=Dallas&dev=9&lat=32&lon=97";
   });
   await page.waitForFunction(() => window.tavirPage.screenRows().some((row) => row.startsWith("INTELSAT V-F2    34.5         105.4")));
-  assert.deepEqual(await settledRows(page, closing), await linuxChart({ name: "Dallas", deviation: "9", latitude: "32", longitude: "97" }));
+  const rows = await settledRows(page, closing);
+  assert.deepEqual(rows, await linuxChart({ name: "Dallas", deviation: "9", latitude: "32", longitude: "97" }, rows.length));
 });
 
 test("offline, once opened: two taps give the chart for the spot", async (t) => {

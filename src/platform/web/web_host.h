@@ -15,11 +15,18 @@ int tavir_host_is_console(int stream);
 int tavir_host_input_byte();
 void tavir_host_write_output(const std::uint8_t* bytes, std::size_t length);
 void tavir_host_write_terminal(const std::uint8_t* bytes, std::size_t length);
+// The rows the page's terminal has now (it always has 80 columns); the page
+// keeps it at 15 rows or more. It changes with the page's size, and a wait
+// for a key ends when it does.
+int tavir_host_screen_rows();
+// Whether the page's terminal shows something already (an earlier run's
+// screen), which the first drawing then moves into its scrollback.
+int tavir_host_screen_in_use();
 
 // Moves up to `capacity` of the bytes typed so far into `bytes`; never waits.
 std::size_t tavir_host_take_typed(std::uint8_t* bytes, std::size_t capacity);
-// Waits until something is typed, or at most `timeoutMilliseconds` when it
-// is not negative.
+// Waits until something is typed or the terminal's rows change, or at most
+// `timeoutMilliseconds` when it is not negative.
 void tavir_host_wait_typed(int timeoutMilliseconds);
 // Drops what was typed and not yet taken.
 void tavir_host_discard_typed();

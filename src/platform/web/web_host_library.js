@@ -14,6 +14,12 @@ mergeInto(LibraryManager.library, {
   tavir_host_write_terminal: function (bytes, length) {
     Module.tavirHost.writeTerminal(HEAPU8.slice(bytes, bytes + length));
   },
+  tavir_host_screen_rows: function () {
+    return Module.tavirHost.screenRows();
+  },
+  tavir_host_screen_in_use: function () {
+    return Module.tavirHost.screenInUse() ? 1 : 0;
+  },
   tavir_host_take_typed: function (bytes, capacity) {
     const typed = Module.tavirHost.takeTyped(capacity);
     HEAPU8.set(typed, bytes);

@@ -19,6 +19,7 @@ KeyEvent WebKeyboard::waitKey() {
   for (;;) {
     if (auto key = typed_.pop()) return *key;
     tavir_host_wait_typed(typed_.bytesWaiting() ? static_cast<int>(typed_.timeToDeadline().count()) : -1);
+    if (onWake_) onWake_();
     takeTyped();
     typed_.decode();
   }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/keyboard.h"
 #include "platform/typed_keys.h"
@@ -11,9 +13,13 @@ namespace tavir::platform {
 // key (an xterm's sequences), decoded into PC keys as a terminal's are.
 // Waiting suspends the run until the page has bytes, or until a lone Esc's
 // short deadline; the page stays responsive meanwhile. The page never runs
-// out of input, so no wait ends the run.
+// out of input, so no wait ends the run. A wait also ends when the page's
+// terminal changes size: `onWake` then runs (it repaints), and the wait
+// goes on.
 class WebKeyboard final : public Keyboard {
  public:
+  explicit WebKeyboard(std::function<void()> onWake = {}) : onWake_(std::move(onWake)) {}
+
   std::optional<KeyEvent> takeReadyKey() override;
   KeyEvent waitKey() override;
   void discardWaiting() override;
@@ -21,6 +27,7 @@ class WebKeyboard final : public Keyboard {
  private:
   void takeTyped();
 
+  std::function<void()> onWake_;
   TypedKeys typed_;
 };
 

@@ -13,14 +13,20 @@
 
 namespace tavir::platform {
 
-// The devices of one run in a web page: an 80x25 display drawn into the
-// page's terminal widget by the terminal renderer, the widget's keys, the
-// page's printer. With both standard streams redirected (the node runner),
-// nothing is drawn: the display lives in memory only, as on Linux.
+// The devices of one run in a web page: a display drawn into the page's
+// terminal widget by the terminal renderer, the widget's keys, the page's
+// printer. The display is 80 columns wide and has the widget's rows, which
+// the page fits to the space it has (15 or more): it follows them through
+// the run, as the Linux display follows its window, repainted from the
+// model. When the widget already shows an earlier run, the first drawing
+// moves that screen into the widget's scrollback, as a second run in a
+// terminal does. With both standard streams redirected (the node runner),
+// nothing is drawn: the display lives in memory only, 80x25, as on Linux.
 class WebPlatform {
  public:
   static constexpr int width = 80;
-  static constexpr int height = 25;
+  // The rows of a display that is never drawn.
+  static constexpr int undrawnHeight = 25;
 
   WebPlatform();
   WebPlatform(const WebPlatform&) = delete;
@@ -31,6 +37,9 @@ class WebPlatform {
   void close();
 
  private:
+  // Follows the widget's rows: resizes the model and repaints.
+  void serviceScreen();
+
   WebTerminalOutput terminal_;
   WebStreams streams_;
   std::unique_ptr<TerminalRenderer> renderer_;
