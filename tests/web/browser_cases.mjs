@@ -81,11 +81,13 @@ async function cellPoint(page, row, column) {
 }
 
 // The clipboard, through the browser's own paste into a text field of the
-// test's own, and back through its own copy.
+// test's own, and back through its own copy. The field stays in view, so
+// that focusing it scrolls nothing.
 async function readClipboard(page) {
   await page.evaluate(() => {
     const field = document.createElement("textarea");
     field.id = "test-clipboard";
+    field.style.cssText = "position: fixed; top: 0; left: 0";
     document.body.append(field);
     field.focus();
   });
@@ -101,6 +103,7 @@ async function writeClipboard(page, text) {
   await page.evaluate((text) => {
     const field = document.createElement("textarea");
     field.id = "test-clipboard";
+    field.style.cssText = "position: fixed; top: 0; left: 0";
     field.value = text;
     document.body.append(field);
     field.focus();

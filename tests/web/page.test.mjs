@@ -313,7 +313,9 @@ test("every control is reached with Tab, with a visible focus", async (t) => {
   t.after(() => context.close());
   await settledRows(page, introductionEnd);
   const controls = await page.evaluate(() =>
-    Array.from(document.querySelectorAll("#controls button:not([hidden]), #controls input"), (element) =>
+    Array.from(document.querySelectorAll("#controls :is(button, input, select, textarea, a[href])"), (element) => element)
+      .filter((element) => !element.disabled && element.getClientRects().length > 0)
+      .map((element) =>
       element.tagName === "BUTTON" ? element.textContent.trim() : `${element.tagName.toLowerCase()}#${element.id}`,
     ),
   );
