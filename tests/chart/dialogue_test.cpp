@@ -76,7 +76,9 @@ TEST(Dialogue, APrintedChartGetsItsPageEjectInBothBranches) {
   const std::size_t first = bytes.find(eject);
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(bytes.find(eject, first + 3), bytes.size() - 3);  // the second is the last thing sent
-  EXPECT_EQ(bytes.substr(first + 3, 49), "              Satellite Aiming Chart for Dallas\r\n");
+  // The second chart follows the first one's page eject, whole.
+  const std::string chart = testing::dallasPrintedChart();
+  EXPECT_EQ(bytes.substr(first + 3, chart.size()), chart);
   EXPECT_EQ(run.printer().openCount(), 1);
   EXPECT_FALSE(run.printer().isOpen());
   // The end clears the screen.
