@@ -31,6 +31,14 @@ void text(console::Console& console, Device device, std::string_view value, Item
   if (ending == ItemEnding::stayOnLine) console::endStatement(console.statement);
 }
 
+// A text of the chart's own, known when built to hold no screen control.
+void programText(console::Console& console, Device device, console::ProgramText value, ItemEnding ending,
+                 Site site = Site::current()) {
+  begin(console, device, site);
+  console::printProgramText(console.statement, value, ending, site);
+  if (ending == ItemEnding::stayOnLine) console::endStatement(console.statement);
+}
+
 void column(console::Console& console, Device device, std::int16_t n, Site site = Site::current()) {
   begin(console, device, site);
   console::tabToColumn(console.statement, n, site);
@@ -66,7 +74,7 @@ void columnHeadings(console::Console& console, Device device) {
 }
 
 struct RowForm {
-  std::string_view notVisible;
+  console::ProgramText notVisible;
   std::string_view elevationTemplate;
 };
 
@@ -77,7 +85,7 @@ void row(console::Console& console, Device device, const RowForm& form, const Sa
   column(console, device, orbitColumn.fieldAt);
   number(console, device, "###.#", satellite.orbitPosition, ItemEnding::stayOnLine);
   if (!angles.visible) {
-    text(console, device, form.notVisible, ItemEnding::endLine);
+    programText(console, device, form.notVisible, ItemEnding::endLine);
     return;
   }
   column(console, device, trueAzimuthColumn.fieldAt);

@@ -21,6 +21,10 @@ class OutputChannel {
   virtual void writeRun(std::string_view text) {
     for (char c : text) writeChar(static_cast<std::uint8_t>(c));
   }
+  // As writeRun, for text the program made itself and knows to hold no
+  // screen control (blanks, a formatted number), which a device need not
+  // scan for one.
+  virtual void writePlainRun(std::string_view text) { writeRun(text); }
 
  protected:
   OutputChannel() = default;

@@ -31,7 +31,11 @@ TemplateScan advanceTemplate(OutputStatement& statement, NumericTemplate& active
 
 }  // namespace
 
-void printText(OutputStatement& statement, std::string_view text, ItemEnding ending, std::source_location site) {
+namespace {
+
+// `plain`: the text is known to hold no screen control.
+void printTextItem(OutputStatement& statement, std::string_view text, bool plain, ItemEnding ending,
+                   std::source_location site) {
   statement.site = site;
   OutputChannel& channel = channelOf(statement);
   if (auto& active = statement.activeTemplate) {
@@ -43,8 +47,24 @@ void printText(OutputStatement& statement, std::string_view text, ItemEnding end
   const auto length = static_cast<int>(text.size());
   const int column = channel.currentColumn();
   if (length > channel.lineWidth() - column + 1 && column > 1) channel.newLine();
-  if (!text.empty()) channel.writeRun(text);
+  if (!text.empty()) {
+    if (plain) {
+      channel.writePlainRun(text);
+    } else {
+      channel.writeRun(text);
+    }
+  }
   finishItem(statement, ending);
+}
+
+}  // namespace
+
+void printText(OutputStatement& statement, std::string_view text, ItemEnding ending, std::source_location site) {
+  printTextItem(statement, text, false, ending, site);
+}
+
+void printProgramText(OutputStatement& statement, ProgramText text, ItemEnding ending, std::source_location site) {
+  printTextItem(statement, text.view(), true, ending, site);
 }
 
 void printNumber(OutputStatement& statement, float value, ItemEnding ending, std::source_location site) {
@@ -56,14 +76,14 @@ void printNumber(OutputStatement& statement, float value, ItemEnding ending, std
     // form, sign or blank first and a blank after.
     char text[32];
     const int length = std::snprintf(text, sizeof text, value < 0 ? "%.7G " : " %.7G ", static_cast<double>(value));
-    channel.writeRun(std::string_view(text, static_cast<std::size_t>(length)));
+    channel.writePlainRun(std::string_view(text, static_cast<std::size_t>(length)));
     finishItem(statement, ending);
     return;
   }
   if (advanceTemplate(statement, *active) != TemplateScan::fieldPending) {
     statement.ending.fail(ErrorNumber::illegalFunctionCall);
   }
-  channel.writeRun(formatNumericField(value, *active->pending));
+  channel.writePlainRun(formatNumericField(value, *active->pending));
   std::string literal;
   const TemplateScan next = scanAfterField(*active, literal);
   writeLiteral(statement, literal);
@@ -87,7 +107,7 @@ void tabToColumn(OutputStatement& statement, std::int16_t n, std::source_locatio
   static constexpr std::string_view blanks = "                                                                ";
   for (auto count = static_cast<std::size_t>(target - column); count > 0;) {
     const std::size_t stretch = std::min(count, blanks.size());
-    channel.writeRun(blanks.substr(0, stretch));
+    channel.writePlainRun(blanks.substr(0, stretch));
     count -= stretch;
   }
 }

@@ -9,6 +9,7 @@
 #include "console/numeric_template.h"
 #include "console/output_channel.h"
 #include "console/printer_channel.h"
+#include "console/program_text.h"
 #include "console/run_ending.h"
 #include "console/screen_console.h"
 
@@ -41,6 +42,10 @@ struct OutputStatement {
 // of the line (and the line is not empty).
 void printText(OutputStatement& statement, std::string_view text, ItemEnding ending,
                std::source_location site = std::source_location::current());
+// The same item for text of the program's own, which the channel takes as it
+// is, unscanned.
+void printProgramText(OutputStatement& statement, ProgramText text, ItemEnding ending,
+                      std::source_location site = std::source_location::current());
 // A number item, through the statement's numeric template; never moved.
 void printNumber(OutputStatement& statement, float value, ItemEnding ending,
                  std::source_location site = std::source_location::current());

@@ -34,7 +34,15 @@ void ScreenConsole::writeRun(std::string_view text) {
   sendRunRedirected(text);
 }
 
-void ScreenConsole::putRunOnScreen(std::string_view text) {
+void ScreenConsole::writePlainRun(std::string_view text) {
+  if (!outputRedirected()) {
+    putRunOnScreen(text, true);
+    return;
+  }
+  sendPrintableRedirected(text);
+}
+
+void ScreenConsole::putRunOnScreen(std::string_view text, bool plain) {
   // Printable runs go into the cells a row at a time.
   std::size_t i = 0;
   while (i < text.size()) {
@@ -48,7 +56,8 @@ void ScreenConsole::putRunOnScreen(std::string_view text) {
     const std::size_t room =
         static_cast<std::size_t>(display_.width()) - static_cast<std::size_t>(display_.cursorColumn()) + 1;
     // The run ends at a control or where the row does.
-    const std::size_t end = findScreenControl(text.substr(0, std::min(text.size(), i + room)), i);
+    const std::string_view rowPart = text.substr(0, std::min(text.size(), i + room));
+    const std::size_t end = plain ? rowPart.size() : findScreenControl(rowPart, i);
     display_.hideCursor();
     display_.putCells(display_.cursorRow(), display_.cursorColumn(), text.substr(i, end - i), attribute);
     display_.setCursor(display_.cursorRow(), display_.cursorColumn() + static_cast<int>(end - i));

@@ -38,6 +38,7 @@ class ScreenConsole final : public OutputChannel {
   void newLine() override { writeChar(13); }
   void writeChar(std::uint8_t c) override;
   void writeRun(std::string_view text) override;
+  void writePlainRun(std::string_view text) override;
 
   // As writeChar, but on the display whatever standard output is.
   void writeCharOnScreen(std::uint8_t c);
@@ -77,7 +78,8 @@ class ScreenConsole final : public OutputChannel {
   // A stretch without controls, to standard output.
   void sendPrintableRedirected(std::string_view stretch);
   void sendRunRedirected(std::string_view text);
-  void putRunOnScreen(std::string_view text);
+  // `plain`: the text is known to hold no control.
+  void putRunOnScreen(std::string_view text, bool plain = false);
 
   platform::Display& display_;
   StandardOutput& output_;

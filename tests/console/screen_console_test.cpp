@@ -183,6 +183,45 @@ TEST(RedirectedOutput, LineEndsAreCarriageReturnLineFeedAndTheColumnIsItsOwn) {
   EXPECT_EQ(f.row(1), "");  // the display is not written
 }
 
+// Text of the program's own goes out unscanned, but lands as any text does:
+// the fit rule, the wrap at the right edge, the line ends, on the display
+// and redirected alike.
+TEST(ScreenPlacement, ProgramTextLandsAsAnyText) {
+  struct Attachment {
+    bool inputIsConsole;
+    bool outputIsConsole;
+  };
+  for (const Attachment a : {Attachment{true, true}, Attachment{true, false}, Attachment{false, false}}) {
+    ConsoleFixture scanned({.inputIsConsole = a.inputIsConsole, .outputIsConsole = a.outputIsConsole});
+    ConsoleFixture plain({.inputIsConsole = a.inputIsConsole, .outputIsConsole = a.outputIsConsole});
+    printText(scanned.console().statement, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", ItemEnding::stayOnLine);
+    printText(scanned.console().statement, "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", ItemEnding::endLine);
+    printText(scanned.console().statement,
+              "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc",
+              ItemEnding::stayOnLine);
+    tabToColumn(scanned.console().statement, 20);
+    printText(scanned.console().statement, "", ItemEnding::endLine);
+    printProgramText(plain.console().statement, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", ItemEnding::stayOnLine);
+    printProgramText(plain.console().statement, "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
+                     ItemEnding::endLine);
+    printProgramText(plain.console().statement,
+                     "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc",
+                     ItemEnding::stayOnLine);
+    tabToColumn(plain.console().statement, 20);
+    printProgramText(plain.console().statement, "", ItemEnding::endLine);
+    for (int row = 1; row <= 5; ++row) EXPECT_EQ(plain.row(row), scanned.row(row)) << row;
+    EXPECT_EQ(plain.cursorRow(), scanned.cursorRow());
+    EXPECT_EQ(plain.cursorColumn(), scanned.cursorColumn());
+    EXPECT_EQ(plain.standardOutput(), scanned.standardOutput());
+  }
+  ConsoleFixture f;
+  printProgramText(f.console().statement,
+                   "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc",
+                   ItemEnding::endLine);
+  EXPECT_EQ(f.row(1), std::string(80, 'c'));
+  EXPECT_EQ(f.row(2), std::string(10, 'c'));
+}
+
 TEST(RedirectedOutput, TheDisplayIsLeftAloneOnlyWhenBothStreamsAreRedirected) {
   struct Case {
     bool inputIsConsole;
