@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/emulated_target.h"
 #include "support/pseudo_terminal.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -61,6 +62,8 @@ TEST(OutOfMemoryRun, IsReportedAsError7WithTheClosingSequenceAndStatus255) {
 #ifdef TAVIR_TEST_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer needs far more address space than the limit leaves";
 #endif
+  if (testing::underEmulator)
+    GTEST_SKIP() << "under qemu-user the limit holds the emulator, which maps the program's memory in ways of its own";
   PseudoTerminal pty;
   ASSERT_TRUE(pty.ok());
   winsize size{25, 80, 0, 0};
