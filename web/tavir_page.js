@@ -20,7 +20,7 @@
 
   const notice = document.getElementById("notice");
   const frame = document.getElementById("screen-frame");
-  const controls = document.getElementById("controls");
+  const keys = document.getElementById("keys");
   const ended = document.getElementById("ended");
   const endedText = document.getElementById("ended-text");
   const startAgain = document.getElementById("start-again");
@@ -54,6 +54,8 @@
   let typed = [];
   let wakeWaiter = null;
   let typedCount = 0;
+  // Set by a resize: the repaint that follows is not told again.
+  let skipTelling = false;
   function wake() {
     if (wakeWaiter) wakeWaiter();
   }
@@ -65,14 +67,15 @@
     return { width: box.width / columns, height: box.height / terminal.rows };
   }
   // The height the screen may take: the window's, less what is above the
-  // screen and, when the controls are below it, what is below.
+  // screen and, when the key bar is below it, the key bar (what comes after
+  // the keys may be scrolled to).
   function spaceForScreen() {
     const view = window.innerHeight;
     const frameBox = frame.getBoundingClientRect();
     const top = frameBox.top + window.scrollY;
     const extra = frame.offsetHeight - screenElement.getBoundingClientRect().height;
-    const controlsBox = controls.getBoundingClientRect();
-    const below = controlsBox.top >= frameBox.bottom - 1 ? controlsBox.bottom - frameBox.bottom : 0;
+    const keysBox = keys.getBoundingClientRect();
+    const below = keysBox.top >= frameBox.bottom - 1 ? keysBox.bottom - frameBox.bottom : 0;
     return view - top - extra - below - 4;
   }
   function setFont(size) {
@@ -110,6 +113,8 @@
       const rows = Math.max(leastRows, Math.floor((spaceForScreen() + 0.5) / cell.height));
       if (rows !== terminal.rows) {
         terminal.resize(columns, rows);
+        // Before the first run's drawing there is nothing to skip.
+        skipTelling = screenInUse();
         wake();
       }
     } finally {
@@ -136,6 +141,28 @@
   fitScreen();
   window.addEventListener("resize", fitSoon);
   terminal.onCursorMove(followCursor);
+  // Where the page is lower than the screen and its keys (a phone's soft
+  // keyboard takes half the height), the cursor's row and the key bar are
+  // kept in view as the reply is typed.
+  function keepCursorInView() {
+    const view = window.visualViewport ?? { height: window.innerHeight, offsetTop: 0 };
+    const keysBox = keys.getBoundingClientRect();
+    const box = screenElement.getBoundingClientRect();
+    const cell = box.height / terminal.rows;
+    const cursorTop = box.top + terminal.buffer.active.cursorY * cell;
+    const visibleTop = view.offsetTop;
+    const visibleBottom = view.offsetTop + view.height;
+    if (cursorTop >= visibleTop && cursorTop + cell <= visibleBottom && keysBox.bottom <= visibleBottom) return;
+    // The key bar at the bottom of the view, unless the cursor's row would
+    // then be above it.
+    let shift = keysBox.bottom - visibleBottom;
+    if (cursorTop - shift < visibleTop) shift = cursorTop - visibleTop;
+    window.scrollBy(0, shift);
+  }
+  terminal.onCursorMove(() => {
+    if (document.documentElement.scrollHeight > (window.visualViewport?.height ?? window.innerHeight)) keepCursorInView();
+  });
+  window.visualViewport?.addEventListener("resize", keepCursorInView);
 
   // --- The scrollback: wheel and swipe scroll it, never reach the program --
 
@@ -179,9 +206,100 @@
     setTimeout(() => frame.classList.remove("bell"), 150);
   });
 
-  document.getElementById("screen-reader").addEventListener("change", (event) => {
-    terminal.options.screenReaderMode = event.target.checked;
-  });
+  // --- For screen readers: each line once, and the chart as a table ------
+
+  // Lines above the marker `told` have been told; `toldPrompt` marks the
+  // cursor's line when it was told as a prompt, so that the finished reply
+  // is not told again. The bottom row (the key labels) is never told.
+  const screenLog = document.getElementById("screen-log");
+  let told = null;
+  let toldPrompt = null;
+  function tell(text) {
+    const line = document.createElement("p");
+    line.textContent = text;
+    screenLog.append(line);
+    while (screenLog.childElementCount > 200) screenLog.firstElementChild.remove();
+  }
+  function lineText(index) {
+    return terminal.buffer.active.getLine(index)?.translateToString(true).trim() ?? "";
+  }
+  // When the run waits for a key: the lines written since, then the
+  // prompt. After a resize the repainted screen is not told again.
+  function tellNewLines() {
+    const buffer = terminal.buffer.active;
+    const cursor = buffer.baseY + buffer.cursorY;
+    const lastTold = buffer.baseY + terminal.rows - 2;
+    const alive = (marker) => marker !== null && !marker.isDisposed;
+    const from = alive(told) ? told.line : 0;
+    if (!skipTelling) {
+      for (let line = from; line < Math.min(cursor, lastTold + 1); line++) {
+        if (alive(toldPrompt) && toldPrompt.line === line) continue;
+        // A rule of hyphens says nothing.
+        const text = lineText(line);
+        if (/[A-Za-z0-9]/.test(text)) tell(text);
+      }
+    }
+    skipTelling = false;
+    if (cursor <= lastTold && !(alive(toldPrompt) && toldPrompt.line === cursor) && lineText(cursor) !== "") {
+      tell(lineText(cursor));
+      toldPrompt?.dispose();
+      toldPrompt = terminal.registerMarker(0);
+    }
+    told?.dispose();
+    told = terminal.registerMarker(0);
+  }
+
+  // The chart's rows as the program wrote them: the name in the first 16
+  // columns, then the orbit and the three angles, or the not-visible text.
+  const chartSection = document.getElementById("chart-section");
+  const chartTable = document.getElementById("chart-table");
+  let tabled = null;
+  function showChartTable() {
+    const text = chartText();
+    if (text === null || text === tabled) return;
+    tabled = text;
+    const lines = text.trimEnd().split("\n");
+    const rule = "-".repeat(70);
+    const first = lines.indexOf(rule, lines.indexOf(rule) + 1) + 1;
+    chartTable.caption.textContent = `${lines[0].trim()}. ${lines[1].trim().replace(/\s+/g, " ")}`;
+    const body = chartTable.tBodies[0];
+    body.replaceChildren();
+    for (const line of lines.slice(first)) {
+      const row = body.insertRow();
+      const name = document.createElement("th");
+      name.scope = "row";
+      name.textContent = line.slice(0, 16).trimEnd();
+      row.append(name);
+      const fields = line.slice(16).trim().split(/\s+/);
+      row.insertCell().textContent = fields[0];
+      if (line.includes("Not Visible")) {
+        const cell = row.insertCell();
+        cell.colSpan = 3;
+        cell.textContent = "not visible";
+      } else {
+        for (const field of fields.slice(1, 4)) row.insertCell().textContent = field;
+        row.className = "visible";
+      }
+    }
+    chartSection.hidden = false;
+  }
+
+  // A number prompt on the cursor's row asks a phone for its digits.
+  const numberPrompt = /^(Magnetic Deviation|\s*(Latitude|Longitude)(: | Degrees ?:)|\s*(Minutes|Seconds) ?:)\? /;
+  const textArea = frame.querySelector(".xterm-helper-textarea");
+  function followPrompt() {
+    const buffer = terminal.buffer.active;
+    const row = buffer.getLine(buffer.baseY + buffer.cursorY)?.translateToString(false) ?? "";
+    const mode = numberPrompt.test(row) ? "decimal" : "text";
+    if (textArea.inputMode !== mode) textArea.inputMode = mode;
+  }
+
+  // The page waits for the program: what it wrote is told and tabled.
+  function programWaits() {
+    tellNewLines();
+    showChartTable();
+    followPrompt();
+  }
 
   // --- Keys ----------------------------------------------------------------
 
@@ -364,6 +482,7 @@
             resolve();
           };
           if (typed.length > 0) return resolve();
+          terminal.write("", programWaits);
           wakeWaiter = () => {
             if (typed.length > 0 || terminal.rows !== rows) wakeUp();
           };
@@ -377,6 +496,7 @@
       runEnded: (status) => {
         // The last drawing is in the widget once its writes are done.
         terminal.write("", () => {
+          programWaits();
           endedText.textContent =
             status === 0 ? "tavir has ended." : "tavir has ended after an error: the screen says which.";
           ended.hidden = false;

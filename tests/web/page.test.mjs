@@ -252,15 +252,186 @@ test("offline: after the first load, a reload with the network off runs a chart"
   assert.deepEqual(rows.slice(question - 10, question).map((row) => row.trimEnd()), dallasScreenRows.slice(-10));
 });
 
-test("screen-reader mode keeps the screen's text in the page", async (t) => {
+// The names in the page's accessibility tree, as a screen reader gets them.
+async function accessibleNames(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const { nodes } = await cdp.send("Accessibility.getFullAXTree");
+  await cdp.detach();
+  return nodes.filter((node) => !node.ignored).map((node) => node.name?.value ?? "");
+}
+
+test("screen readers, with no mode: each prompt and line told once, politely; the chart's rows in the tree", async (t) => {
   const { context, page } = await openPage(session.browser, session.origin);
   t.after(() => context.close());
+  await toChart(sharedPage(page));
+  await page.waitForFunction((row) => document.getElementById("screen-log").textContent.includes(row), dallasScreenRows.at(-1).trim());
+  const log = await page.evaluate(() => {
+    const region = document.getElementById("screen-log");
+    return {
+      role: region.getAttribute("role"),
+      live: region.getAttribute("aria-live"),
+      lines: Array.from(region.children, (line) => line.textContent),
+    };
+  });
+  assert.equal(log.role, "log");
+  assert.equal(log.live, "polite");
+  const once = (text) => assert.equal(log.lines.filter((line) => line === text).length, 1, `${JSON.stringify(text)} once in:\n${log.lines.join("\n")}`);
+  once("This program calculates the aiming angles from any point in");
+  once(introductionEnd);
+  once("Location name:");
+  once("Magnetic Deviation?");
+  once("Latitude: ?");
+  for (const row of dallasScreenRows) once(row.trim());
+  once(closingQuestion.trim());
+  // The tree's names run blanks together.
+  const spaced = (text) => text.trim().replace(/\s+/g, " ");
+  const names = (await accessibleNames(page)).map(spaced);
+  for (const row of [introductionEnd, ...dallasScreenRows].map(spaced))
+    assert.ok(names.some((name) => name.includes(row)), `the accessibility tree lacks ${JSON.stringify(row)}`);
+});
+
+test("the chart as a table, row by row from the lines the program wrote", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin);
+  t.after(() => context.close());
+  await toChart(sharedPage(page));
+  await page.waitForSelector("#chart-section:not([hidden])");
+  const table = await page.evaluate(() => {
+    const element = document.getElementById("chart-table");
+    return {
+      caption: element.caption.textContent,
+      rows: Array.from(element.tBodies[0].rows, (row) => ({
+        cells: Array.from(row.cells, (cell) => cell.textContent),
+        visible: row.classList.contains("visible"),
+      })),
+    };
+  });
+  assert.equal(table.caption, "Satellite Aiming Chart for Dallas. Latitude: 32.00 Longitude: 97.00");
+  assert.equal(table.rows.length, dallasScreenRows.length);
+  dallasScreenRows.forEach((line, index) => {
+    const visible = !line.includes("Not Visible");
+    const expected = visible
+      ? [line.slice(0, 16).trimEnd(), ...line.slice(16).trim().split(/ +/)]
+      : [line.slice(0, 16).trimEnd(), line.slice(16).trim().split(/ +/)[0], "not visible"];
+    assert.deepEqual(table.rows[index], { cells: expected, visible }, line);
+  });
+  assert.equal(table.rows.filter((row) => row.visible).length, 5, "INTELSAT V-F1 and the four V-F2 to V-F6 rows");
+});
+
+test("axe-core finds no violation: at the introduction, during a reply, with the chart, at the end", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin);
+  t.after(() => context.close());
+  const axe = join(siteDir, "..", "web", "node_modules", "axe-core", "axe.min.js");
+  const check = async (when) => {
+    await page.addScriptTag({ path: process.env.AXE_CORE ?? axe });
+    const violations = await page.evaluate(async () =>
+      (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`),
+    );
+    assert.deepEqual(violations, [], when);
+  };
   await settledRows(page, introductionEnd);
-  await page.check("#screen-reader");
-  await page.waitForFunction(
-    (wanted) => document.querySelector(".xterm-accessibility-tree")?.textContent.includes(wanted),
-    introductionEnd,
-  );
+  await check("the introduction");
+  await page.keyboard.type("y");
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("Dal");
+  await settledRows(page, "Location name: Dal");
+  await check("a reply");
+  await page.keyboard.type("las\r9\rd32\r97\rs");
+  await settledRows(page, closingQuestion);
+  await check("the chart");
+  await page.keyboard.press(" ");
+  await page.waitForSelector("#ended:not([hidden])");
+  await check("the end");
+});
+
+test("number prompts ask for digits (inputmode), the others for text", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin);
+  t.after(() => context.close());
+  const mode = () => page.evaluate(() => document.querySelector(".xterm-helper-textarea").inputMode);
+  await settledRows(page, introductionEnd);
+  for (const [keys, shows, wanted] of [
+    ["y\r", "Location name: ", "text"],
+    ["Dallas\r", "Magnetic Deviation? ", "decimal"],
+    ["9\r", "(D)=Decimal", "text"],
+    ["m", "Latitude Degrees :? ", "decimal"],
+    ["32\r", "Minutes :? ", "decimal"],
+  ]) {
+    await page.keyboard.type(keys);
+    await settledRows(page, shows);
+    await page.waitForFunction((wanted) => document.querySelector(".xterm-helper-textarea").inputMode === wanted, wanted, { timeout: 2000 }).catch(() => {});
+    assert.equal(await mode(), wanted, shows);
+  }
+});
+
+// A phone at 3 device pixels a CSS pixel, with touch.
+const phone = (width, height) => ({ viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+
+test("a phone held sideways, 844x390: 15 rows or more and the key bar in view, 44x44 keys", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin, phone(844, 390));
+  t.after(() => context.close());
+  await settledRows(page, introductionEnd);
+  const fit = await page.evaluate(() => ({
+    rows: window.tavirPage.terminal.rows,
+    screen: document.querySelector(".xterm-screen").getBoundingClientRect().toJSON(),
+    keys: document.getElementById("keys").getBoundingClientRect().toJSON(),
+    scrolled: window.scrollY,
+    smallest: Math.min(...Array.from(document.querySelectorAll("#keys button"), (b) => Math.min(b.offsetWidth, b.offsetHeight))),
+  }));
+  assert.ok(fit.rows >= 15, `${fit.rows} rows`);
+  assert.equal(fit.scrolled, 0);
+  assert.ok(fit.screen.top >= 0 && fit.keys.bottom <= 390, `screen from ${fit.screen.top}, keys to ${fit.keys.bottom} of 390 px`);
+  assert.ok(fit.smallest >= 44, `a key of ${fit.smallest} px`);
+  const names = await page.evaluate(() => Array.from(document.querySelectorAll("#keys button"), (b) => b.textContent.trim()));
+  for (const name of ["Y", "N", "D", "M", "S", "P", "Space", "Enter", "Backspace", "Esc", "Tab", "-", ".", "←", "→", "↑", "↓", "Home", "End", "Delete", "Insert", "Ctrl-T", "Ctrl-C"])
+    assert.ok(names.includes(name), `the key bar lacks ${name}`);
+});
+
+test("with a soft keyboard's height (844x200), the cursor's row and the key bar stay in view", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin, phone(844, 390));
+  t.after(() => context.close());
+  await settledRows(page, introductionEnd);
+  await page.keyboard.type("y\r");
+  await settledRows(page, "Location name: ");
+  await page.setViewportSize({ width: 844, height: 200 });
+  await page.waitForTimeout(300);
+  await page.keyboard.type("Dal");
+  await settledRows(page, "Location name: Dal");
+  await page.waitForTimeout(200);
+  const view = await page.evaluate(() => {
+    const box = document.querySelector(".xterm-screen").getBoundingClientRect();
+    const terminal = window.tavirPage.terminal;
+    const cell = box.height / terminal.rows;
+    return {
+      rows: terminal.rows,
+      cursorTop: box.top + terminal.buffer.active.cursorY * cell,
+      cell,
+      keysBottom: document.getElementById("keys").getBoundingClientRect().bottom,
+      height: window.innerHeight,
+    };
+  });
+  assert.ok(view.rows >= 15, `${view.rows} rows`);
+  assert.ok(view.cursorTop >= 0 && view.cursorTop + view.cell <= view.height, `the cursor's row at ${view.cursorTop} px of ${view.height}`);
+  assert.ok(view.keysBottom <= view.height + 1, `the key bar ends at ${view.keysBottom} px of ${view.height}`);
+});
+
+test("a phone held upright, 390x844: the chart's table fits the width, the visible satellites marked", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin, phone(390, 844));
+  t.after(() => context.close());
+  await toChart(sharedPage(page));
+  await page.waitForSelector("#chart-section:not([hidden])");
+  const fit = await page.evaluate(() => {
+    const table = document.getElementById("chart-table");
+    const visible = table.querySelector("tr.visible");
+    const plain = table.querySelector("tbody tr:not(.visible)");
+    return {
+      right: table.getBoundingClientRect().right,
+      width: document.documentElement.clientWidth,
+      rows: table.tBodies[0].rows.length,
+      marked: getComputedStyle(visible).backgroundColor !== getComputedStyle(plain).backgroundColor,
+    };
+  });
+  assert.ok(fit.right <= fit.width, `the table reaches ${fit.right} px of ${fit.width}`);
+  assert.equal(fit.rows, dallasScreenRows.length);
+  assert.ok(fit.marked, "the visible satellites stand out");
 });
 
 // The Linux build's standard output for `input`, as lines without their
