@@ -342,4 +342,31 @@ KeyDecode decodeKey(std::string_view pending, std::chrono::milliseconds sinceFir
   return decodeUtf8(pending, timedOut);
 }
 
+CursorReportDecode decodeCursorReport(std::string_view pending) {
+  using Report = CursorReportDecode::Kind;
+  // A row or column has at most five digits (a terminal of 99999 rows).
+  constexpr std::size_t mostDigits = 5;
+  if (pending.empty()) return {};
+  if (byteAt(pending, 0) != escape) return {};
+  if (pending.size() < 2) return {Report::needMore};
+  if (pending[1] != '[') return {};
+  int numbers[2] = {0, 0};
+  std::size_t at = 2;
+  for (int which = 0; which < 2; ++which) {
+    const std::size_t first = at;
+    while (at < pending.size() && pending[at] >= '0' && pending[at] <= '9') {
+      if (at - first == mostDigits) return {};
+      numbers[which] = numbers[which] * 10 + (pending[at] - '0');
+      ++at;
+    }
+    if (at == pending.size()) return {Report::needMore};
+    if (at == first) return {};
+    const char end = which == 0 ? ';' : 'R';
+    if (pending[at] != end) return {};
+    ++at;
+  }
+  if (numbers[0] < 1 || numbers[1] < 1) return {};
+  return {Report::report, numbers[0], numbers[1], at};
+}
+
 }  // namespace tavir::platform

@@ -40,4 +40,20 @@ struct KeyDecode {
 // needMore, and a key always consumes at least one byte.
 KeyDecode decodeKey(std::string_view pending, std::chrono::milliseconds sinceFirstByte);
 
+// A terminal's answer to the cursor position request (ESC [ 6 n): ESC [
+// row ; column R. Only an awaited answer is one: the same bytes are a key
+// otherwise (Shift-F3 is ESC [ 1 ; 2 R in xterm).
+struct CursorReportDecode {
+  enum class Kind {
+    none,      // the bytes do not start with a report
+    needMore,  // they may still become one
+    report,    // the first `consumed` bytes are one
+  };
+  Kind kind = Kind::none;
+  int row = 0;
+  int column = 0;
+  std::size_t consumed = 0;
+};
+CursorReportDecode decodeCursorReport(std::string_view pending);
+
 }  // namespace tavir::platform

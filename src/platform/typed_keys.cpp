@@ -19,6 +19,18 @@ void TypedKeys::decode(bool inputEnded) {
   while (!pending_.empty()) {
     const milliseconds since =
         inputEnded ? escapeTimeout : std::chrono::duration_cast<milliseconds>(now - arrivals_.front());
+    if (reportsAwaited_ > 0) {
+      const CursorReportDecode report = decodeCursorReport(pending_);
+      if (report.kind == CursorReportDecode::Kind::report) {
+        --reportsAwaited_;
+        reportedRow_ = report.row;
+        pending_.erase(0, report.consumed);
+        arrivals_.erase(arrivals_.begin(), arrivals_.begin() + static_cast<std::ptrdiff_t>(report.consumed));
+        continue;
+      }
+      // The rest of a report comes in the same write of the terminal.
+      if (report.kind == CursorReportDecode::Kind::needMore && since < escapeTimeout) return;
+    }
     const KeyDecode decoded = decodeKey(pending_, since);
     if (decoded.kind == KeyDecode::Kind::needMore) return;
     keys_.push_back(decoded.key);
@@ -44,6 +56,12 @@ void TypedKeys::clear() {
   keys_.clear();
   pending_.clear();
   arrivals_.clear();
+}
+
+std::optional<int> TypedKeys::takeCursorReport() {
+  const std::optional<int> row = reportedRow_;
+  reportedRow_.reset();
+  return row;
 }
 
 }  // namespace tavir::platform

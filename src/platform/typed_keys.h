@@ -13,6 +13,11 @@ namespace tavir::platform {
 // The bytes a terminal sends as they arrive, and the keys decoded from them
 // (decodeKey): a sequence that may still grow waits until escapeTimeout
 // after its first byte. What a keyboard keeps between its reads.
+//
+// Cursor position reports (decodeCursorReport) are taken out of the bytes
+// while one is awaited: one for each request sent, however late it comes.
+// The keys around a report keep their order; with none awaited the same
+// bytes are a key.
 class TypedKeys {
  public:
   // Bytes that have just arrived.
@@ -29,12 +34,20 @@ class TypedKeys {
   std::chrono::milliseconds timeToDeadline() const;
   void clear();
 
+  // A cursor position request has been sent: its answer is awaited.
+  void awaitCursorReport() { ++reportsAwaited_; }
+  bool cursorReportAwaited() const { return reportsAwaited_ > 0; }
+  // The row of the last report taken, once; the column does not matter here.
+  std::optional<int> takeCursorReport();
+
  private:
   using Clock = std::chrono::steady_clock;
 
   std::deque<KeyEvent> keys_;
   std::string pending_;
   std::deque<Clock::time_point> arrivals_;  // one per byte of pending_
+  int reportsAwaited_ = 0;
+  std::optional<int> reportedRow_;
 };
 
 }  // namespace tavir::platform

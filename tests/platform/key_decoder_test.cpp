@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
+#include "platform/typed_keys.h"
+
 #include <cstdint>
 #include <random>
 #include <string>
@@ -338,6 +343,56 @@ TEST(KeyDecoder, NothingPendingNeedsMore) {
   const KeyDecode decode = decodeKey("", escapeTimeout);
   EXPECT_EQ(decode.kind, Kind::needMore);
   EXPECT_EQ(decode.consumed, 0u);
+}
+
+// Cursor position reports, read with the keys typed around them.
+TEST(TypedKeysCursorReport, TakenOnlyWhileAwaitedAndTheKeysKeepTheirOrder) {
+  const KeyEvent shiftF3 = ext(86);
+  const struct {
+    const char* name;
+    int awaited;
+    std::vector<std::string> arrivals;
+    std::vector<KeyEvent> keys;
+    std::optional<int> row;
+  } cases[] = {
+      {"a report between keys", 1, {"a\x1b[12;40Rb"}, {chr('a'), chr('b')}, 12},
+      {"split over three reads", 1, {"x\x1b[3", "7;1", "Ry"}, {chr('x'), chr('y')}, 37},
+      {"Shift-F3 with no report awaited is the key", 0, {"\x1b[1;2R"}, {shiftF3}, std::nullopt},
+      {"awaited, the same bytes are the report", 1, {"\x1b[1;2R"}, {}, 1},
+      {"one report for one request; the next is a key", 1, {"\x1b[5;1R\x1b[1;2R"}, {shiftF3}, 5},
+      {"a key sequence while awaited stays a key", 1, {"\x1b[A\x1b[9;9R"}, {ext(scan::up)}, 9},
+      {"not a report: no column", 1, {"\x1b[7R"}, {ext(scan::unknownSequence)}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypedKeys typed;
+    for (int i = 0; i < c.awaited; ++i) typed.awaitCursorReport();
+    for (const std::string& bytes : c.arrivals) {
+      typed.add(bytes);
+      typed.decode();
+    }
+    typed.decode(true);
+    std::vector<KeyEvent> keys;
+    while (const auto key = typed.pop()) keys.push_back(*key);
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(typed.takeCursorReport(), c.row);
+    EXPECT_EQ(typed.takeCursorReport(), std::nullopt) << "taken once";
+  }
+}
+
+TEST(TypedKeysCursorReport, ALateReportIsStillAReport) {
+  TypedKeys typed;
+  typed.awaitCursorReport();
+  // The wait for it has given up; it comes with the next keys.
+  typed.add("q");
+  typed.decode();
+  typed.add("\x1b[20;1Rw");
+  typed.decode(true);
+  EXPECT_EQ(typed.pop(), chr('q'));
+  EXPECT_EQ(typed.pop(), chr('w'));
+  EXPECT_EQ(typed.pop(), std::nullopt);
+  EXPECT_EQ(typed.takeCursorReport(), 20);
+  EXPECT_FALSE(typed.cursorReportAwaited());
 }
 
 }  // namespace
