@@ -67,13 +67,22 @@ void Display::clearRowsIntoHistory(int bottom, std::uint8_t attribute) {
   if (sink_) sink_->rowsClearedIntoHistory(bottom, used, attribute);
 }
 
-void Display::resize(int height) {
-  if (height == height_ || height < 2) return;
+int Display::resize(int height, std::optional<int> shift) {
+  if (height < 2 || (height == height_ && shift.value_or(0) == 0)) return 0;
   const int oldText = height_ - 1;
   const int newText = height - 1;
   const bool cursorOnLastRow = cursorRow_ == height_;
+  const int cursorTextRow = cursorOnLastRow ? 1 : cursorRow_;
   int dropped = 0;
-  if (newText < oldText) {
+  int inserted = 0;
+  if (shift && *shift > 0) {
+    // Rows came in above: the content moves down with the terminal's, as
+    // far as the cursor's row stays in view.
+    inserted = std::clamp(*shift, 0, std::max(newText - cursorTextRow, 0));
+  } else if (shift) {
+    // Gone is gone; and the cursor's row stays in view.
+    dropped = std::clamp(std::max(-*shift, cursorTextRow - newText), 0, cursorOnLastRow ? oldText : cursorRow_ - 1);
+  } else if (newText < oldText) {
     int lowest = cursorOnLastRow ? 1 : cursorRow_;
     for (int row = oldText; row > lowest; --row) {
       if (!rowBlank(row)) {
@@ -86,14 +95,15 @@ void Display::resize(int height) {
   }
   std::vector<Cell> cells(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height));
   const auto rowCells = static_cast<std::ptrdiff_t>(width_);
-  const int kept = std::min(newText, oldText - dropped);
+  const int kept = std::max(std::min(newText - inserted, oldText - dropped), 0);
   const auto from = cells_.begin() + dropped * rowCells;
-  std::copy(from, from + kept * rowCells, cells.begin());
+  std::copy(from, from + kept * rowCells, cells.begin() + inserted * rowCells);
   const auto last = cells_.end() - rowCells;
   std::copy(last, cells_.end(), cells.end() - rowCells);
   cells_ = std::move(cells);
   height_ = height;
-  cursorRow_ = cursorOnLastRow ? height : std::clamp(cursorRow_ - dropped, 1, newText);
+  cursorRow_ = cursorOnLastRow ? height : std::clamp(cursorRow_ - dropped + inserted, 1, newText);
+  return dropped;
 }
 
 void Display::setCursor(int row, int column) {

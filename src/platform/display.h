@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +71,13 @@ class Display {
   // theirs from the top. A shrink drops first the blank rows below the
   // cursor and below what was written last, then rows from the top, so that
   // the cursor's row stays in view. No sink call: the caller repaints.
-  void resize(int height);
+  // With `shift`, the terminal has told how it moved its rows: a positive
+  // shift is that many rows come in above (pulled from its history), which
+  // come in blank and move the content down; a negative one is that many
+  // rows of the top moved into its history, which go, the same height or
+  // not. Then rows from the bottom go as far as the cursor allows. Returns
+  // how many rows of the top were dropped.
+  int resize(int height, std::optional<int> shift = std::nullopt);
 
   int cursorRow() const { return cursorRow_; }
   // 1..width+1; width+1 means the row is full.

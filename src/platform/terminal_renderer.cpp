@@ -20,7 +20,7 @@ constexpr std::string_view index =
     "\x1b"
     "D";
 constexpr std::string_view eraseLine = "\x1b[2K";
-constexpr std::string_view clearWholeScreen = "\x1b[H\x1b[2J";
+constexpr std::string_view eraseToEndOfLine = "\x1b[K";
 constexpr std::uint8_t defaultColours = 7;
 
 // ANSI colour number for each VGA colour 0..7.
@@ -238,12 +238,27 @@ void TerminalRenderer::repaint(TerminalSize terminal, std::string notice) {
 void TerminalRenderer::pushGrowthIntoHistory() {
   const int grown = visibleRows_ - rowsAtLastRepaint_;
   rowsAtLastRepaint_ = visibleRows_;
+  // What the terminal told it pulled, else as many rows as it grew.
+  const int lines = shiftMeasured_ ? rowsOwedToHistory_ : grown;
+  shiftMeasured_ = false;
+  rowsOwedToHistory_ = 0;
   // The first drawing's push moves the whole window there anyway.
-  if (grown <= 0 || historyPending_) return;
+  if (lines <= 0 || historyPending_) return;
   buffer_.append(resetScrollRegion);
   setAttribute(defaultColours);
   buffer_.append("\x1b[" + std::to_string(visibleRows_) + ";1H");
-  buffer_.append(static_cast<std::size_t>(grown), '\n');
+  buffer_.append(static_cast<std::size_t>(lines), '\n');
+}
+
+void TerminalRenderer::eraseRestOfRow(int row) {
+  if (terminalRow_ == row && !terminalColumn_) return;  // drawn to the last column
+  setAttribute(defaultColours);
+  if (terminalRow_ == row && terminalColumn_ != 1) {
+    buffer_.append(eraseToEndOfLine);
+    return;
+  }
+  moveTo(row, 1);
+  buffer_.append(eraseLine);
 }
 
 void TerminalRenderer::drawFrame() {
@@ -256,18 +271,57 @@ void TerminalRenderer::drawFrame() {
   hideCursorForDrawing();
   pushGrowthIntoHistory();
   setAttribute(defaultColours);
-  buffer_.append(clearWholeScreen);
-  terminalRow_ = 1;
-  terminalColumn_ = 1;
-  if (showsNotice()) {
+  // Row by row in place: a terminal may move a cleared screen into its
+  // history (tmux, kitty, alacritty and GNU screen do), and each repaint
+  // would leave a copy there.
+  noticeOnScreen_ = showsNotice();
+  if (noticeOnScreen_) {
+    for (int row = visibleRows_; row >= 2; --row) eraseRestOfRow(row);
+    // The cursor rests at the end of the notice, on the first row, where no
+    // terminal pushes anything into its history to keep it in sight.
+    moveTo(1, 1);
     // Cut to the window: autowrap is off.
-    buffer_.append(notice_.substr(0, static_cast<std::size_t>(std::max(visibleColumns_, 0))));
-    terminalColumn_.reset();
+    const std::string shown = notice_.substr(0, static_cast<std::size_t>(std::max(visibleColumns_, 0)));
+    buffer_.append(shown);
+    terminalColumn_ = static_cast<int>(shown.size()) + 1;
+    if (static_cast<int>(shown.size()) >= visibleColumns_) terminalColumn_.reset();
+    eraseRestOfRow(1);
   } else if (model_ != nullptr) {
     const int rows = std::min(height_, visibleRows_);
-    for (int row = 1; row <= rows; ++row) drawModelRow(row);
+    for (int row = 1; row <= visibleRows_; ++row) {
+      if (row <= rows) drawModelRow(row);
+      eraseRestOfRow(row);
+    }
+    // Hidden or not, the cursor rests where the model has it, as the
+    // terminal is to keep that row in sight through the next resize.
+    moveToModelCursor();
   }
   buffer_.append(bells, '\x07');
+}
+
+int TerminalRenderer::cursorReported(int row) {
+  if (!expectedCursorRow_) return 0;
+  const int moved = row - *expectedCursorRow_;
+  expectedCursorRow_ = row;
+  shiftMeasured_ = true;
+  if (moved >= 0) {
+    rowsOwedToHistory_ += moved;
+  } else {
+    // Pushed from the top: the rows it had pulled, above the rest, go back
+    // first.
+    rowsOwedToHistory_ -= std::min(rowsOwedToHistory_, -moved);
+  }
+  // The notice's rows are not the model's.
+  return noticeOnScreen_ ? 0 : moved;
+}
+
+void TerminalRenderer::noteBurstWritten(bool failed) {
+  noteWritten();
+  if (failed) {
+    expectedCursorRow_.reset();
+  } else {
+    expectedCursorRow_ = terminalRow_;
+  }
 }
 
 void TerminalRenderer::prepareBurst() {
@@ -286,7 +340,7 @@ void TerminalRenderer::flush() {
   if (buffer_.empty()) return;
   const int error = output_.writeAll(buffer_);
   buffer_.clear();
-  noteWritten();
+  noteBurstWritten(error != 0);
   if (error != 0) {
     lastWriteError_ = error;
     // Part of the burst may have gone out: nothing about the terminal is
@@ -317,6 +371,7 @@ void TerminalRenderer::giveBack() {
   const int error = output_.writeAll(buffer_);
   buffer_.clear();
   noteWritten();
+  expectedCursorRow_.reset();
   if (error != 0) lastWriteError_ = error;
   forgetTerminalState();
   started_ = false;

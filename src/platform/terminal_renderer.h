@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -37,12 +38,18 @@ namespace tavir::platform {
 // A cursor hidden between two bursts stays shown until the next drawing: the
 // hide goes out with it, so a reply's cursor costs no write of its own.
 //
-// Repaint: the whole model in one burst, after a resize or a continue. A
-// terminal that grew since the last repaint may have pulled lines of its
-// history down into the window (xterm, rxvt-unicode and mlterm do): as many
-// lines as it grew are pushed back into the history before the clear, so
-// that the repaint overwrites none of them. Terminals that pull nothing then
-// keep that many rows of the drawing in their history, which loses nothing.
+// Repaint: the whole model in one burst, after a resize or a continue,
+// row by row in place (the cursor addressed, each row drawn and erased to
+// its end), never by clearing the screen, which some terminals move into
+// their history. A terminal that grew since the last repaint may have
+// pulled lines of its history down into the window (xterm, rxvt-unicode
+// and mlterm do); one that shrank may have pushed the top rows into it.
+// Where the terminal's cursor report told how far it moved its content
+// (cursorReported), exactly the lines it pulled go back into its history
+// before the repaint, and the model drops the rows it pushed. Without a
+// report, as many lines as it grew go back, so that the repaint overwrites
+// none of the user's: terminals that pull nothing then keep that many rows
+// of the drawing in their history, which loses nothing.
 // A terminal that cannot show the whole model shows a one-line notice
 // instead, until a repaint for a size that fits.
 class TerminalRenderer final : public DisplaySink {
@@ -71,13 +78,31 @@ class TerminalRenderer final : public DisplaySink {
   // each of the terminal's rows (which leaves the bottom row blank). Once
   // per renderer, for a terminal the run has taken in the foreground.
   void moveScreenToHistoryFirst() { historyPending_ = true; }
-  // The next flush clears the whole terminal, now of `terminal`'s size, and
-  // draws the model again, at the model's height now: every row, then the
-  // cursor and its shape. With a `notice`, the terminal cannot show the
-  // model: the notice is drawn on the first row instead, the cursor hidden,
-  // and nothing else until the next repaint.
+  // The next flush draws over every row of the terminal, now of
+  // `terminal`'s size, in place: the model again, at the model's height
+  // now, then the cursor and its shape. With a `notice`, the terminal cannot
+  // show the model: the notice is drawn on the first row instead, the other
+  // rows erased, the cursor hidden, and nothing else until the next repaint.
   void repaint(TerminalSize terminal, std::string notice = {});
   bool showsNotice() const { return !notice_.empty(); }
+
+  // The row the terminal's cursor stands on now, as far as the renderer
+  // knows: where the last burst left it, or what a report since has told.
+  // Empty when unknown (nothing drawn yet, or a write failed).
+  std::optional<int> expectedCursorRow() const { return expectedCursorRow_; }
+  // The terminal's answer to a cursor position request after a resize: the
+  // row its cursor is on. The difference to the expected row is how far the
+  // terminal moved its rows: down, for lines it pulled from its history,
+  // which go back there at the next repaint; up, for rows of the top it
+  // pushed into it. Returns that shift for the model to follow (Display::
+  // resize), so that each of its rows stays on the terminal's row: the
+  // pulled lines' rows come in blank, the pushed ones go (they are in the
+  // history already). 0 while the notice is shown instead of the model.
+  int cursorReported(int row);
+  // The model dropped `rows` of its top beyond those the terminal pushed
+  // into its history, to keep its cursor's row in view: they go there too,
+  // with the next repaint, so that none is lost.
+  void pushIntoHistory(int rows) { rowsOwedToHistory_ += std::max(rows, 0); }
 
   // Ends the run on the terminal, in one write: what is still gathered, the
   // cursor placed where the model has it (column width at most), then the
@@ -116,6 +141,10 @@ class TerminalRenderer final : public DisplaySink {
   // Runs the before-flush action and draws a repaint that is owed.
   void prepareBurst();
   void drawFrame();
+  // Erases the row from the cursor on, or all of it when the cursor is on
+  // another row; nothing after a drawing up to the last column.
+  void eraseRestOfRow(int row);
+  void noteBurstWritten(bool failed);
 
   TerminalOutput& output_;
   int width_;
@@ -131,6 +160,12 @@ class TerminalRenderer final : public DisplaySink {
   std::string notice_;
   bool repaintPending_ = false;
   bool historyPending_ = false;
+  // Whether the last repaint drew the notice rather than the model.
+  bool noticeOnScreen_ = false;
+  // From cursor reports since the last repaint.
+  std::optional<int> expectedCursorRow_;
+  bool shiftMeasured_ = false;
+  int rowsOwedToHistory_ = 0;
 
   // Belief of the terminal; empty means unknown.
   bool started_ = false;

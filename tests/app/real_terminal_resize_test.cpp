@@ -1,8 +1,9 @@
 // The built program in real terminals whose window changes: xterm on a
-// private X server, which pulls lines out of its history when it grows, and
-// tmux, which keeps its history where it is. The screen follows the window,
-// the labels stay on the bottom row, and no line of what the user had before
-// the run is lost.
+// private X server and tmux, which both pull lines out of their history
+// when they grow and push the top rows into it when they shrink. The screen
+// follows the window, each row of the drawing stays on the terminal's row
+// it was moved to, the labels stay on the bottom row, and no line of what
+// the user had before the run is lost.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,14 +51,18 @@ TEST(RealTerminalXterm, GrownAndShrunkInAReplyAtTheChartAndAtTheClosingQuestionN
   ASSERT_TRUE(xterm.started());
   ASSERT_TRUE(xterm.waitFor("Continue (Y/n)?"));
 
-  // In a reply: the screen grows below the introduction and shrinks back.
+  // In a reply: the window grows and shrinks back.
   xterm.type("y");
   ASSERT_TRUE(xterm.waitFor("Continue (Y/n)? y"));
+  // xterm pulls 24 lines of its history down above it; they go back, their
+  // rows stay blank, and the introduction stays where xterm moved it.
   xterm.resize(80, 48);
-  EXPECT_TRUE(xterm.waitForRow(14, "Continue (Y/n)? y"));
-  EXPECT_EQ(xterm.screen()[0], "  This program calculates the aiming angles from any point in");
+  EXPECT_TRUE(xterm.waitForRow(38, "Continue (Y/n)? y"));
+  EXPECT_EQ(xterm.screen()[24], "  This program calculates the aiming angles from any point in");
+  // Shrunk, xterm pushes the blank rows above into its history.
   xterm.resize(80, 24);
-  EXPECT_TRUE(xterm.waitForRow(14, "Continue (Y/n)? y"));
+  EXPECT_TRUE(xterm.waitForRow(23, "Continue (Y/n)? y"));
+  EXPECT_EQ(xterm.screen()[9], "  This program calculates the aiming angles from any point in");
 
   // With the labels shown, they follow the bottom row.
   xterm.key("Return");
@@ -68,7 +73,7 @@ TEST(RealTerminalXterm, GrownAndShrunkInAReplyAtTheChartAndAtTheClosingQuestionN
   EXPECT_TRUE(xterm.waitForRow(40, labels));
   xterm.resize(80, 20);
   EXPECT_TRUE(xterm.waitForRow(20, labels));
-  EXPECT_EQ(rowOf(xterm.screen(), "Location name:"), 11);
+  EXPECT_EQ(rowOf(xterm.screen(), "Location name:"), 19);
 
   // The chart and its closing question, at 20 rows and then grown and
   // shrunk: the question stays on the last row of the text view.
@@ -76,10 +81,10 @@ TEST(RealTerminalXterm, GrownAndShrunkInAReplyAtTheChartAndAtTheClosingQuestionN
   ASSERT_TRUE(xterm.waitForRow(19, closingQuestion));
   xterm.resize(80, 50);
   EXPECT_TRUE(xterm.waitForRow(50, labels));
-  EXPECT_EQ(rowOf(xterm.screen(), closingQuestion), 19);
+  EXPECT_EQ(rowOf(xterm.screen(), closingQuestion), 49);
   xterm.resize(80, 24);
   EXPECT_TRUE(xterm.waitForRow(24, labels));
-  EXPECT_EQ(rowOf(xterm.screen(), closingQuestion), 19);
+  EXPECT_EQ(rowOf(xterm.screen(), closingQuestion), 23);
 
   // The end: everything the user had is still there, once and in order.
   xterm.type(" ");
@@ -147,11 +152,13 @@ TEST(RealTerminalTmux, ShrunkAndGrownAtTheClosingQuestionItIsInSightWithTheLabel
   run.session().sendLiteral(testing::dallasEntryKeys() + "s");
   ASSERT_TRUE(run.waitForRow(29, closingQuestion));
   ASSERT_TRUE(run.waitForRow(30, labels));
-  // Shrunk, the top rows go; grown, blank rows come in below the question.
+  // Shrunk, the top rows go into tmux's history; grown, tmux pulls them
+  // down again, they go back, and their rows stay blank above the chart:
+  // the question stays on the last row of the text view.
   const struct {
     int rows;
     int question;
-  } sizes[] = {{24, 23}, {15, 14}, {40, 14}, {24, 14}};
+  } sizes[] = {{24, 23}, {15, 14}, {40, 39}, {24, 23}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(size.rows);
     run.resize(size.rows);

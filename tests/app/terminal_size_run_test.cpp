@@ -190,6 +190,19 @@ TEST(TerminalSizeRun, TooSmallIsRefusedUntouchedAndTallerIsATallerTextMode) {
   }
 }
 
+// A repaint starts so, and draws row by row in place.
+const std::string repaintStart = "\x1b[?7l\x1b[?25l";
+const std::string plain = "\x1b[0m";
+const std::string cursorRequest = "\x1b[6n";
+
+// The notice in place: the rows below erased from the bottom up, then the
+// notice on the first row, erased to its end unless it fills it.
+std::string noticeFrame(int columns, int rows, const std::string& notice) {
+  std::string frame = repaintStart + plain;
+  for (int row = rows; row >= 2; --row) frame += "\x1b[" + std::to_string(row) + ";1H\x1b[2K";
+  return frame + "\x1b[1;1H" + notice + (static_cast<int>(notice.size()) < columns ? "\x1b[K" : "");
+}
+
 TEST(TerminalSizeRun, TooSmallShowsANoticeHoldsTheKeysAndGrownItPushesBackWhatItGrewBy) {
   PtyRun run(80, 25);
   ASSERT_TRUE(run.started());
@@ -197,36 +210,43 @@ TEST(TerminalSizeRun, TooSmallShowsANoticeHoldsTheKeysAndGrownItPushesBackWhatIt
   ASSERT_EQ(::write(run.pty().master(), "Ye", 2), 2);  // a reply being typed
   run.readUntil("Ye");
 
-  const std::string clear = "\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+  // The first resize asks where the cursor is; this terminal never answers,
+  // so it is not asked again.
   const struct {
     int columns;
     int rows;
     const char* notice;
+    const char* asked;
   } tooSmall[] = {
-      {60, 25, "tavir needs 80 columns: widen the window"},
-      {80, 14, "tavir needs 15 rows: make the window taller"},
-      {20, 10, "tavir needs 80 colum"},  // cut to the window
+      {60, 25, "tavir needs 80 columns: widen the window", "\x1b[6n"},
+      {80, 14, "tavir needs 15 rows: make the window taller", ""},
+      {20, 10, "tavir needs 80 colum", ""},  // cut to the window
   };
+  std::string all;
   for (const auto& c : tooSmall) {
     setSize(run.pty().slave(), c.columns, c.rows);
-    EXPECT_EQ(run.readUntil(c.notice), clear + c.notice);
+    const std::string got = run.readUntil(c.notice);
+    EXPECT_EQ(got, c.asked + noticeFrame(c.columns, c.rows, c.notice));
+    all += got;
   }
   // Typed meanwhile: not shown, but kept.
   ASSERT_EQ(::write(run.pty().master(), "s", 1), 1);
   EXPECT_EQ(run.pty().drain(milliseconds(300)), "");
 
-  // Grown to 30 rows from the 10 of the last drawing: 20 lines go back into
-  // the history first, then the whole screen at its new height, the held
-  // key on it.
+  // Grown to 30 rows from the 10 of the last drawing: with no report, 20
+  // lines go back into the history first, then the whole screen at its new
+  // height, the held key on it.
   setSize(run.pty().slave(), 90, 30);
   const std::string held = "\x1b[?25ls\x1b[?25h";
   const std::string grown = run.readUntil(held);
-  EXPECT_EQ(grown.rfind("\x1b[?7l\x1b[?25l\x1b[r\x1b[0m\x1b[30;1H" + std::string(20, '\n') + "\x1b[H\x1b[2J", 0), 0u)
+  EXPECT_EQ(grown.rfind(repaintStart + "\x1b[r\x1b[0m\x1b[30;1H" + std::string(20, '\n') + "\x1b[1;1H", 0), 0u)
       << grown;
-  EXPECT_NE(grown.find(
-                "\x1b[2;1H  the northern hemisphere, for selected geostationary satellites.\x1b[3;1H  The satellites"),
+  EXPECT_NE(grown.find("\x1b[2;1H  the northern hemisphere, for selected geostationary satellites.\x1b[K\x1b[3;1H  The "
+                       "satellites"),
             std::string::npos);
-  EXPECT_NE(grown.find("\x1b[14;1HContinue (Y/n)? Ye\x1b[4 q\x1b[?25h" + held), std::string::npos) << grown;
+  EXPECT_NE(grown.find("\x1b[14;1HContinue (Y/n)? Ye\x1b[K\x1b[15;1H\x1b[2K"), std::string::npos) << grown;
+  EXPECT_NE(grown.find("\x1b[30;1H\x1b[2K\x1b[14;19H\x1b[4 q\x1b[?25h" + held), std::string::npos) << grown;
+  all += grown;
 
   // Shrunk to a height that fits: nothing is pushed; the labels of Ctrl-T
   // stand on the new bottom row.
@@ -236,10 +256,61 @@ TEST(TerminalSizeRun, TooSmallShowsANoticeHoldsTheKeysAndGrownItPushesBackWhatIt
   run.readUntil("10");
   setSize(run.pty().slave(), 80, 20);
   const std::string shrunk = run.readUntil("\x1b[?25h");
-  EXPECT_EQ(shrunk.rfind(clear, 0), 0u) << shrunk;
+  EXPECT_EQ(shrunk.rfind(repaintStart + plain + "\x1b[1;1H", 0), 0u) << shrunk;
   EXPECT_NE(shrunk.find("\x1b[20;1H1       2       3"), std::string::npos) << shrunk;
-  EXPECT_NE(shrunk.find("\x1b[11;1HLocation name:\x1b[20;1H1"), std::string::npos) << shrunk;
+  EXPECT_NE(shrunk.find("\x1b[11;1HLocation name:\x1b[K\x1b[12;1H\x1b[2K"), std::string::npos) << shrunk;
   EXPECT_NE(shrunk.find("\x1b[11;16H\x1b[4 q\x1b[?25h"), std::string::npos) << shrunk;
+  all += shrunk;
+  // No repaint clears the screen: a terminal may keep a cleared screen in
+  // its history.
+  EXPECT_EQ(all.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(all.find("\x1b[J"), std::string::npos);
+  EXPECT_EQ(all.find(cursorRequest, 1), std::string::npos) << "asked again";
+}
+
+// The pty plays a terminal that answers where its cursor is, and moves its
+// rows as xterm does: down by the lines it pulls from its history when it
+// grows, up by those it pushes into it when it shrinks.
+TEST(TerminalSizeRun, AfterAResizeTheCursorsReportTellsWhatGoesBackAndWhatIsDrawnAgain) {
+  PtyRun run(80, 25);
+  ASSERT_TRUE(run.started());
+  run.readUntil("Continue (Y/n)? ");
+
+  // Grown by 15, of which it pulled 10 lines down: its cursor went from row
+  // 14 to row 24. A key typed before the answer still comes first.
+  setSize(run.pty().slave(), 80, 40);
+  EXPECT_EQ(run.readUntil(cursorRequest), cursorRequest);
+  ASSERT_EQ(::write(run.pty().master(), "y\x1b[24;17R", 9), 9);
+  // The repaint, then the key's echo.
+  const std::string grown = run.readUntil("y\x1b[?25h");
+
+  // Exactly the 10 lines go back; the rows they leave stay blank, and the
+  // introduction stays where the terminal moved it.
+  EXPECT_EQ(grown.rfind(repaintStart + "\x1b[r\x1b[0m\x1b[40;1H" + std::string(10, '\n') + "\x1b[1;1H\x1b[2K", 0), 0u)
+      << grown;
+  EXPECT_NE(grown.find("\x1b[10;1H\x1b[2K\x1b[11;1H  This program calculates"), std::string::npos) << grown;
+  EXPECT_NE(grown.find("\x1b[24;1HContinue (Y/n)?\x1b[K"), std::string::npos) << grown;
+  EXPECT_EQ(grown.find("\x1b[1;2R"), std::string::npos);
+
+  // Shrunk back to 25 rows, it pushed its top 15 rows into its history:
+  // the 10 blank ones and the first 5 of the introduction, which are not
+  // drawn again.
+  setSize(run.pty().slave(), 80, 25);
+  EXPECT_EQ(run.readUntil(cursorRequest), cursorRequest);
+  ASSERT_EQ(::write(run.pty().master(), "\x1b[9;18R", 7), 7);
+  const std::string shrunk = run.readUntil("\x1b[?25h");
+  // The sixth line of the introduction is blank.
+  ASSERT_EQ(testing::introductionLines()[5], "");
+  EXPECT_EQ(
+      shrunk.rfind(repaintStart + plain + "\x1b[1;1H\x1b[2K\x1b[2;1H" + testing::introductionLines()[6] + "\x1b[K", 0),
+      0u)
+      << shrunk;
+  EXPECT_NE(shrunk.find("\x1b[9;1HContinue (Y/n)? y\x1b[K"), std::string::npos) << shrunk;
+  EXPECT_EQ(shrunk.find("This program calculates"), std::string::npos) << shrunk;
+
+  // With no report awaited, the same bytes are a key (Shift-F3 in xterm).
+  ASSERT_EQ(::write(run.pty().master(), "\x1b[1;2R\r", 7), 7);
+  EXPECT_NE(run.readUntil("Location name: ").find("Location name: "), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/display.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,6 +46,7 @@ TEST(Display, AResizeKeepsTheLastRowLastAndTheCursorsRowInView) {
     int height;
     std::vector<std::string> rows;
     int cursorRowAfter;
+    std::optional<int> shift = std::nullopt;
   } cases[] = {
       // Five rows: a, b, c in the text view (rows 1 to 3 of 4), the cursor
       // on row 3 or 2, "k" on the last row.
@@ -55,6 +58,15 @@ TEST(Display, AResizeKeepsTheLastRowLastAndTheCursorsRowInView) {
       {"shrunk, cursor above the newest output", 2, 3, {"b", "c", "k"}, 1},
       {"shrunk, the cursor's row kept first", 2, 2, {"b", "k"}, 1},
       {"cursor on the last row: it stays there", 5, 3, {"b", "c", "k"}, 3},
+      // The terminal told how it moved its rows: up into its history, or
+      // down for lines it pulled out of it.
+      {"shrunk, the top row gone above", 3, 4, {"b", "c", "", "k"}, 2, -1},
+      {"shrunk, nothing gone above: the bottom goes", 3, 4, {"a", "b", "c", "k"}, 3, 0},
+      {"the same height, two rows gone above", 3, 5, {"c", "", "", "", "k"}, 1, -2},
+      {"never the cursor's row", 3, 5, {"c", "", "", "", "k"}, 1, -4},
+      {"the cursor's row kept in view all the same", 3, 3, {"b", "c", "k"}, 2, 0},
+      {"grown, two rows pulled in above", 3, 7, {"", "", "a", "b", "c", "", "k"}, 5, 2},
+      {"pulled in above, as far as the cursor stays in view", 3, 5, {"", "a", "b", "c", "k"}, 4, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,7 +76,7 @@ TEST(Display, AResizeKeepsTheLastRowLastAndTheCursorsRowInView) {
     display.putCells(3, 1, "c", 7);
     display.putCells(5, 1, "k", 7);
     display.setCursor(c.cursorRow, 2);
-    display.resize(c.height);
+    display.resize(c.height, c.shift);
     EXPECT_EQ(display.height(), c.height);
     EXPECT_EQ(rowsOf(display), c.rows);
     EXPECT_EQ(display.cursorRow(), c.cursorRowAfter);

@@ -207,7 +207,19 @@ TEST_F(TerminalRendererTest, GiveBackPlacesTheCursorWhereOutputStoppedInTheSameW
   EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + esc + "[2;3H" + plain + "!"});
 }
 
-TEST_F(TerminalRendererTest, RepaintClearsAndDrawsTheWholeModelInOneBurst) {
+// The cursor to the start of a row.
+std::string at(int row) { return esc + "[" + std::to_string(row) + ";1H"; }
+const std::string eraseRest = esc + "[K";
+
+// Rows erased whole, from `first` to `last` in that order.
+std::string erasedRows(int first, int last) {
+  std::string rows;
+  for (int row = first; first <= last ? row <= last : row >= last; row += first <= last ? 1 : -1)
+    rows += at(row) + erase;
+  return rows;
+}
+
+TEST_F(TerminalRendererTest, RepaintDrawsTheWholeModelInPlaceInOneBurst) {
   display_.putCells(1, 1, "top", 7);
   display_.putCells(3, 2, "ab", 0x1e);
   display_.putCells(3, 4, "c", 7);
@@ -219,20 +231,66 @@ TEST_F(TerminalRendererTest, RepaintClearsAndDrawsTheWholeModelInOneBurst) {
   display_.bell();
   renderer_.repaint({100, 30});
   // Five rows more than at the start: five lines go back into the history
-  // first. Blanks in the default colours at a row's end are what the clear
-  // left.
-  const std::string frame = start + hide + esc + "[r" + plain + esc + "[30;1H\n\n\n\n\n" + esc + "[H" + esc + "[2J" +
-                            "top" + esc + "[3;1H " + esc + "[0;93;44mab" + plain + "c" + esc + "[25;1Hkeys";
-  EXPECT_EQ(flushed(), std::vector<std::string>{frame + "\x07" + esc + "[3;5H" + esc + "[2 q" + show});
+  // first. Then every row is written over and erased to its end; the screen
+  // is never cleared.
+  const std::string frame = start + hide + esc + "[r" + plain + esc + "[30;1H\n\n\n\n\n" + at(1) + "top" + eraseRest +
+                            erasedRows(2, 2) + at(3) + " " + esc + "[0;93;44mab" + plain + "c" + eraseRest +
+                            erasedRows(4, 24) + at(25) + "keys" + eraseRest + erasedRows(26, 30);
+  EXPECT_EQ(flushed(), std::vector<std::string>{frame + esc + "[3;5H" + "\x07" + esc + "[2 q" + show});
 
   // Shrunk below the model: what fits, and every later burst is a repaint.
+  // A row drawn to the window's last column needs no erase.
   renderer_.repaint({3, 3});
-  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc +
-                                                "[3;1H \x1b[0;93;44mab" + esc + "[3;3H" + esc + "[2 q" + show});
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + at(1) + "top" + erasedRows(2, 2) + at(3) +
+                                                " \x1b[0;93;44mab" + esc + "[3;3H" + esc + "[2 q" + show});
   display_.putCells(2, 1, "x", 7);
-  EXPECT_EQ(flushed(),
-            std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc + "[2;1Hx" + esc +
-                                     "[3;1H \x1b[0;93;44mab" + esc + "[3;3H" + esc + "[2 q" + show});
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + at(1) + "top" + at(2) + "x" + eraseRest + at(3) +
+                                                " \x1b[0;93;44mab" + esc + "[3;3H" + esc + "[2 q" + show});
+}
+
+TEST(TerminalRendererCursorReport, GivesBackWhatTheTerminalPulledAndTellsHowItMovedItsRows) {
+  const struct {
+    const char* name;
+    int rows;                  // the terminal's rows after the resize
+    std::vector<int> reports;  // the cursor's row in each report; none: no report
+    int shift;                 // how far the terminal moved its rows, in all
+    int givenBack;             // line feeds on the bottom row before the repaint
+  } cases[] = {
+      {"grown by 15, pulled 10", 40, {24}, 10, 10},
+      {"grown, pulled nothing", 40, {14}, 0, 0},
+      {"shrunk, pushed 4", 20, {10}, -4, 0},
+      {"shrunk, pushed nothing", 20, {14}, 0, 0},
+      {"pulled 10, then 6 of them pushed back", 30, {24, 18}, 4, 4},
+      {"pushed 3, then pulled 2 of them again", 25, {11, 13}, -1, 2},
+      {"no report: as many as it grew", 40, {}, 0, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteRecorder terminal;
+    DescriptorOutput output{terminal.fd()};
+    TerminalRenderer renderer{output, 80, 25};
+    Display display{80, 25, &renderer};
+    renderer.setModel(&display);
+    display.putCells(14, 1, "prompt", 7);
+    display.setCursor(14, 7);
+    display.showCursor(CursorShape::underline);
+    display.flush();
+    terminal.writes();
+    ASSERT_EQ(renderer.expectedCursorRow(), 14);
+
+    int shift = 0;
+    for (const int row : c.reports) shift += renderer.cursorReported(row);
+    EXPECT_EQ(shift, c.shift);
+    renderer.repaint({80, c.rows});
+    display.flush();
+    const auto writes = terminal.writes();
+    ASSERT_EQ(writes.size(), 1u);
+    const std::string giveBack =
+        c.givenBack > 0 ? esc + "[r" + plain + at(c.rows) + std::string(static_cast<std::size_t>(c.givenBack), '\n')
+                        : plain;
+    EXPECT_EQ(writes[0].substr(0, (start + hide + giveBack + at(1)).size()), start + hide + giveBack + at(1));
+    EXPECT_EQ(renderer.expectedCursorRow(), 14);
+  }
 }
 
 TEST_F(TerminalRendererTest, GiveBackDrawsTheRepaintItOwes) {
@@ -243,8 +301,8 @@ TEST_F(TerminalRendererTest, GiveBackDrawsTheRepaintItOwes) {
   display_.putCells(1, 1, "x", 7);
   renderer_.giveBack();
   const std::string giveBack(terminalGiveBackSequence);
-  EXPECT_EQ(terminal_.writes(),
-            std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "x" + esc + "[1;1H" + giveBack});
+  EXPECT_EQ(terminal_.writes(), std::vector<std::string>{start + hide + plain + at(1) + "x" + eraseRest +
+                                                         erasedRows(2, 3) + at(1) + giveBack});
 }
 
 // The scroll region reset, default colours, the bottom row, and a line feed
@@ -272,8 +330,8 @@ TEST_F(TerminalRendererTest, AFirstDrawingThatIsARepaintPushesAsManyRowsAsTheTer
   renderer_.moveScreenToHistoryFirst();
   display_.putCells(1, 1, "top", 7);
   renderer_.repaint({100, 30});
-  EXPECT_EQ(flushed(),
-            std::vector<std::string>{toHistory(30) + start + hide + plain + esc + "[H" + esc + "[2J" + "top"});
+  EXPECT_EQ(flushed(), std::vector<std::string>{toHistory(30) + start + hide + plain + at(1) + "top" + eraseRest +
+                                                erasedRows(2, 30) + at(1)});
 }
 
 TEST_F(TerminalRendererTest, AClearPushesTheUsedRowsIntoTheHistoryAndPutsTheBottomRowBack) {
@@ -297,14 +355,15 @@ TEST_F(TerminalRendererTest, ATooSmallTerminalShowsTheNoticeCutToItsWidthUntilAR
   display_.showCursor(CursorShape::underline);
   flushed();
   renderer_.repaint({30, 25}, "tavir needs 80 columns: widen the window");
-  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" +
+  // The rows below first, so that the cursor rests on the first row.
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + erasedRows(25, 2) + at(1) +
                                                 "tavir needs 80 columns: widen "});
   // Changes meanwhile are kept for the repaint; nothing is sent.
   display_.putCells(2, 1, "new", 7);
   EXPECT_EQ(flushed(), std::vector<std::string>{});
   renderer_.repaint({80, 25});
-  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + esc + "[H" + esc + "[2J" + "top" + esc +
-                                                "[2;1Hnew" + esc + "[1;4H" + esc + "[4 q" + show});
+  EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + at(1) + "top" + eraseRest + at(2) + "new" +
+                                                eraseRest + erasedRows(3, 25) + esc + "[1;4H" + esc + "[4 q" + show});
 }
 
 TEST_F(TerminalRendererTest, AGiveBackWithNothingDrawnLeavesTheScreenWhereItIs) {

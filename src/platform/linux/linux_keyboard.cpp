@@ -74,13 +74,33 @@ void LinuxKeyboard::readInput(std::optional<milliseconds> timeout) {
     }
     if (ready > 0 && (requests[1].revents & POLLIN) != 0) {
       onWake_();
-      // The screen came back or went: the caller looks again.
-      if (held() != heldBefore) return;
+      // The caller looks again: the screen may have come back or gone, and
+      // the wake's work may have read keys (around a cursor report).
+      return;
     }
     if (ready > 0 && requests[0].revents != 0) break;
     // A signal or a wake cut the wait short: wait out the rest.
     if (timeout) timeout = std::max(milliseconds{0}, std::chrono::ceil<milliseconds>(deadline - Clock::now()));
   }
+  readAvailable();
+}
+
+std::optional<int> LinuxKeyboard::awaitCursorReport(milliseconds timeout) {
+  typed_.awaitCursorReport();
+  const Clock::time_point deadline = Clock::now() + timeout;
+  for (;;) {
+    typed_.decode(inputEnded_);
+    if (auto row = typed_.takeCursorReport()) return row;
+    const Clock::time_point now = Clock::now();
+    if (inputEnded_ || fd_ < 0 || now >= deadline) return std::nullopt;
+    pollfd request{fd_, POLLIN, 0};
+    const int ready = ::poll(&request, 1, static_cast<int>(std::chrono::ceil<milliseconds>(deadline - now).count()));
+    if (ready < 0 && errno != EINTR) return std::nullopt;
+    if (ready > 0) readAvailable();
+  }
+}
+
+void LinuxKeyboard::readAvailable() {
   // Ready also covers hang-up and errors, which the read reports.
   char buffer[256];
   ssize_t count = 0;

@@ -38,12 +38,23 @@ class LinuxKeyboard final : public Keyboard {
   KeyEvent waitKey() override;
   void discardWaiting() override;
 
+  // After a cursor position request has gone to the terminal: reads until
+  // its answer comes or `timeout` has passed, and gives its row. Keys typed
+  // meanwhile are decoded and wait in order, also while the keys are held;
+  // the wake descriptor is not looked at. An answer that comes later is
+  // still taken as one, never as a key.
+  std::optional<int> awaitCursorReport(std::chrono::milliseconds timeout);
+  // Whether keys are read from a terminal, which also answers there.
+  bool readsTerminal() const { return fd_ >= 0; }
+
  private:
   using Clock = std::chrono::steady_clock;
 
   // Waits up to `timeout` for input (forever when empty) and reads what
   // has arrived.
   void readInput(std::optional<std::chrono::milliseconds> timeout);
+  // One read of what the terminal has sent.
+  void readAvailable();
 
   int fd_;
   int wakeFd_;

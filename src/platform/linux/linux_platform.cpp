@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <string_view>
 
 #include "platform/linux/printer_paths.h"
 #include "platform/linux/terminal_size_query.h"
@@ -18,6 +20,11 @@ namespace {
 constexpr TerminalSize minimumSize{80, 15};
 // A size that cannot be read counts as the usual terminal window's.
 constexpr TerminalSize unknownSize{80, 24};
+
+// Where is the cursor? The answer is ESC [ row ; column R.
+constexpr std::string_view cursorPositionRequest = "\x1b[6n";
+// A terminal answers at once; one on a slow remote link may take a while.
+constexpr std::chrono::milliseconds cursorReportDeadline{200};
 
 // What a terminal too small for the screen shows in its place, or nothing.
 std::string tooSmallNotice(TerminalSize size) {
@@ -101,13 +108,32 @@ LinuxPlatform::LinuxPlatform(std::string printJobTitle)
 
 LinuxPlatform::~LinuxPlatform() { close(); }
 
+std::optional<int> LinuxPlatform::askCursorRow() {
+  if (!cursorReportsAnswered_ || !keyboard_ || !keyboard_->readsTerminal() || !displayOutput_) return std::nullopt;
+  if (!renderer_->expectedCursorRow()) return std::nullopt;
+  if (displayOutput_->writeAll(cursorPositionRequest) != 0) return std::nullopt;
+  std::optional<int> row = keyboard_->awaitCursorReport(cursorReportDeadline);
+  // A terminal that does not answer in time is not asked again: each resize
+  // would wait the deadline out.
+  if (!row) cursorReportsAnswered_ = false;
+  return row;
+}
+
 void LinuxPlatform::serviceTerminal() {
   if (!session_->takeEvents() || !renderer_) return;
+  // After a resize alone the terminal still shows the drawing, moved by the
+  // rows it pulled from its history or pushed into it: its cursor tells.
+  // After a continue anything may stand there.
+  std::optional<int> shift;
+  if (session_->onlyResized())
+    if (const std::optional<int> row = askCursorRow()) shift = renderer_->cursorReported(*row);
   // A stopped process misses SIGWINCH: the size is read again either way.
   const TerminalSize size = terminalSize(displayFd_).value_or(TerminalSize{display_->width(), display_->height()});
   std::string notice = tooSmallNotice(size);
   // The screen follows the terminal's rows; its width stays.
-  if (notice.empty()) display_->resize(size.rows);
+  const int dropped = display_->resize(notice.empty() ? size.rows : display_->height(), shift);
+  // Rows the model had to drop beyond those the terminal pushed.
+  if (shift) renderer_->pushIntoHistory(dropped - std::max(-*shift, 0));
   renderer_->repaint(size, std::move(notice));
 }
 

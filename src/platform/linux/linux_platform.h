@@ -28,6 +28,12 @@ namespace tavir::platform {
 // scrollback. A resize, or a continue after a stop, repaints the whole
 // display from the model; a terminal that has become too small shows a
 // notice instead, and the keys typed meanwhile wait until it fits again.
+// After a resize the terminal is asked where its cursor is (ESC [ 6 n), and
+// its answer, read with the keys, tells how far it moved its rows: the
+// lines it pulled from its history go back there, the rows it pushed into
+// it are not drawn again, and the rest stays on the rows it moved them to.
+// A terminal that does not answer within 200 ms is not asked again in the
+// run; a repaint then gives back as many lines as the terminal grew.
 //
 // The printer is the first of printerDevicePaths that exists, else
 // the print spooler, whose jobs carry `printJobTitle`.
@@ -57,8 +63,12 @@ class LinuxPlatform {
   void close(bool processExits);
   // Takes the session's events; repaints after a resize or a continue.
   void serviceTerminal();
+  // Asks the terminal for its cursor's row, if it answers such requests.
+  std::optional<int> askCursorRow();
 
   bool closed_ = false;
+  // Until a terminal misses the deadline once.
+  bool cursorReportsAnswered_ = true;
   std::optional<std::string> refusal_;
   // Set while displayFd_ is opened, so it comes first.
   bool ownsDisplayFd_ = false;

@@ -559,6 +559,7 @@ int TerminalSession::begin() {
 }
 
 bool TerminalSession::takeEvents() {
+  onlyResized_ = false;
   if (!installed_) return false;
   emptyWakePipe();
   const bool resized = state.resizePending.exchange(false);
@@ -567,6 +568,7 @@ bool TerminalSession::takeEvents() {
   // modes back meanwhile: after every continue the run's are taken again,
   // as after a stop of its own.
   if (continued && (state.suspended.load() || (state.live.load() && state.rawModeSet))) takeTerminalAgain();
+  onlyResized_ = resized && !continued;
   if (state.suspended.load()) return false;
   return resized || continued;
 }

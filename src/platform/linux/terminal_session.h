@@ -89,6 +89,9 @@ class TerminalSession {
   // continue in the foreground, raw mode is taken again. True when the
   // screen must be drawn again in full (a resize, or a continue).
   bool takeEvents();
+  // Whether the events last taken were resizes alone, with no continue: the
+  // terminal then holds what the run drew, moved by the resize at most.
+  bool onlyResized() const { return onlyResized_; }
 
  private:
   void ended();
@@ -96,6 +99,7 @@ class TerminalSession {
   int terminalFd_;
   int displayFd_;
   bool installed_ = false;
+  bool onlyResized_ = false;
 };
 
 // Ends the process as a hang-up does, for a terminal that is gone or a
