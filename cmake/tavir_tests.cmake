@@ -8,7 +8,7 @@
 #   spooler   a print scheduler of the test's own (cupsd)
 #   package   the package tools (man-db, binutils, cmake --install)
 set(TAVIR_TERMINAL_TESTS tests/app/terminal_session_run_test.cpp tests/app/real_terminal_resize_test.cpp
-  tests/app/write_failure_signals_run_test.cpp)
+  tests/app/real_terminal_history_test.cpp tests/app/write_failure_signals_run_test.cpp)
 set(TAVIR_SPOOLER_TESTS tests/platform/linux/real_spooler_test.cpp)
 set(TAVIR_PACKAGE_TESTS tests/app/packaging_test.cpp)
 set(TAVIR_TEST_KINDS unit program terminal spooler package)

@@ -29,10 +29,10 @@ TmuxSession::TmuxSession(const std::string& shellCommand, int width, int height)
                   .string()) {
   const std::string environment = "env -i PATH=/usr/bin:/bin HOME=/tmp TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8";
   // The pane stays after the command ends, so its last screen can be read.
-  // As in xterm, clearing the screen does not put it into the history: what
-  // the history holds came there by scrolling.
+  // Otherwise tmux as its users have it: a cleared screen goes into its
+  // history, as in kitty, alacritty and GNU screen.
   tmux(
-      "-f /dev/null start-server \\; set-option -g remain-on-exit on \\; set-option -g scroll-on-clear off \\; "
+      "-f /dev/null start-server \\; set-option -g remain-on-exit on \\; set-option -g history-limit 10000 \\; "
       "new-session -d -x " +
       std::to_string(width) + " -y " + std::to_string(height) + " " +
       shellQuoted(environment + " /bin/sh -c " + shellQuoted(shellCommand)));

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -78,13 +79,54 @@ std::string readDisplayNumber(int fd) {
 
 }  // namespace
 
-bool XtermSession::available() {
+// rxvt-unicode's extension that writes every line of its history and
+// screen, oldest first, to the file named by its `file` resource, which
+// appears whole.
+constexpr const char* urxvtDumpExtension = R"(#! perl
+sub dump_all {
+   my ($self) = @_;
+   my $file = $self->x_resource("%.file");
+   open my $out, '>', "$file.part" or return;
+   binmode $out, ':utf8';
+   for my $row ($self->top_row .. $self->nrow - 1) {
+      my $text = $self->ROW_t($row);
+      $text =~ s/\x{ffff}//g;
+      print $out "$text\n";
+   }
+   close $out;
+   rename "$file.part", $file;
+}
+sub on_action {
+   my ($self, $action) = @_;
+   dump_all($self) if $action eq 'dump';
+   ()
+}
+sub on_user_command {
+   my ($self, $command) = @_;
+   dump_all($self) if $command eq 'tavirdump:dump';
+   ()
+}
+)";
+
+bool XtermSession::available(XTerminal kind) {
   int status = -1;
-  runShell("command -v Xvfb && command -v xterm && command -v xdotool", &status);
+  runShell(std::string("command -v Xvfb && command -v xdotool && command -v ") +
+               (kind == XTerminal::urxvt ? "urxvt" : name(kind)),
+           &status);
   return status == 0;
 }
 
-XtermSession::XtermSession(const std::string& shellCommand, int columns, int rows) : rows_(rows) {
+const char* XtermSession::name(XTerminal kind) {
+  switch (kind) {
+    case XTerminal::xterm: return "xterm";
+    case XTerminal::urxvt: return "rxvt-unicode";
+    case XTerminal::kitty: return "kitty";
+  }
+  return "";
+}
+
+XtermSession::XtermSession(const std::string& shellCommand, int columns, int rows, XTerminal kind)
+    : kind_(kind), rows_(rows) {
   std::string pattern = ::testing::TempDir() + "tavir-xterm-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return;
   folder_ = pattern;
@@ -100,16 +142,75 @@ XtermSession::XtermSession(const std::string& shellCommand, int columns, int row
   if (number.empty()) return;
   display_ = ":" + number;
 
-  // The printer gets the text through a file that appears whole.
+  // The text read back comes through a file that appears whole.
   const std::string print = folder_ + "/print";
   const std::string script = "echo $WINDOWID >" + folder_ + "/window; " + shellCommand;
-  terminal_ =
-      spawn({"/usr/bin/xterm", "-hold", "-geometry", std::to_string(columns) + "x" + std::to_string(rows), "-xrm",
-             "XTerm*allowSendEvents: true", "-xrm",
-             "XTerm*printerCommand: cat >" + print + ".part && mv " + print + ".part " + print, "-xrm",
-             "XTerm*printAttributes: 0", "-xrm", "XTerm*printerAutoClose: true", "-xrm",
-             "XTerm.VT100.translations: #override Ctrl<Key>F12: print-everything()", "-e", "/bin/sh", "-c", script},
-            {"PATH=/usr/bin:/bin", "HOME=" + folder_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "DISPLAY=" + display_});
+  const std::string geometry = std::to_string(columns) + "x" + std::to_string(rows);
+  const std::vector<std::string> environment{"PATH=/usr/bin:/bin", "HOME=" + folder_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                                             "DISPLAY=" + display_};
+  switch (kind) {
+    case XTerminal::xterm:
+      terminal_ = spawn({"/usr/bin/xterm",
+                         "-hold",
+                         "-sl",
+                         "10000",
+                         "-geometry",
+                         geometry,
+                         "-xrm",
+                         "XTerm*allowSendEvents: true",
+                         "-xrm",
+                         "XTerm*printerCommand: cat >" + print + ".part && mv " + print + ".part " + print,
+                         "-xrm",
+                         "XTerm*printAttributes: 0",
+                         "-xrm",
+                         "XTerm*printerAutoClose: true",
+                         "-xrm",
+                         "XTerm.VT100.translations: #override Ctrl<Key>F12: print-everything()",
+                         "-e",
+                         "/bin/sh",
+                         "-c",
+                         script},
+                        environment);
+      break;
+    case XTerminal::urxvt: {
+      const std::string extensions = folder_ + "/perl";
+      ::mkdir(extensions.c_str(), 0700);
+      std::ofstream(extensions + "/tavirdump") << urxvtDumpExtension;
+      // -hold: the window stays once the command has ended.
+      terminal_ = spawn({"/usr/bin/urxvt", "-hold", "-sl", "10000", "-geometry", geometry, "-perl-lib", extensions,
+                         "-pe", "tavirdump", "-xrm", "URxvt.tavirdump.file: " + print, "-xrm",
+                         "URxvt.keysym.C-F12: tavirdump:dump", "-e", "/bin/sh", "-c", script},
+                        environment);
+      break;
+    }
+    case XTerminal::kitty:
+      // Steps of whole cells, so that a resize asks for cells as in xterm.
+      terminal_ = spawn({"/usr/bin/kitty",
+                         "--hold",
+                         "--listen-on",
+                         "unix:" + folder_ + "/kitty",
+                         "-o",
+                         "allow_remote_control=yes",
+                         "-o",
+                         "scrollback_lines=10000",
+                         "-o",
+                         "resize_in_steps=yes",
+                         "-o",
+                         "remember_window_size=no",
+                         "-o",
+                         "initial_window_width=" + std::to_string(columns) + "c",
+                         "-o",
+                         "initial_window_height=" + std::to_string(rows) + "c",
+                         "-o",
+                         "window_padding_width=0",
+                         "-o",
+                         "placement_strategy=top-left",
+                         "/bin/sh",
+                         "-c",
+                         script},
+                        environment);
+      break;
+  }
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (window_.empty() && Clock::now() < deadline) {
     const std::string id = readFile(folder_ + "/window");
@@ -146,6 +247,9 @@ void XtermSession::resize(int columns, int rows) {
 }
 
 std::vector<std::string> XtermSession::everything() {
+  if (kind_ == XTerminal::kitty)
+    return linesWithoutTrailingBlanks(
+        runShell("kitty @ --to unix:" + shellQuoted(folder_ + "/kitty") + " get-text --extent all 2>/dev/null"));
   const std::string print = folder_ + "/print";
   std::remove(print.c_str());
   key("ctrl+F12");

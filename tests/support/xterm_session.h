@@ -8,20 +8,28 @@
 
 namespace tavir::testing {
 
-// A real xterm on a private Xvfb server, running a command, for tests that
-// need a terminal which pulls lines out of its history when it grows. The
-// server takes the first free display number; both processes end, and the
-// session's folder goes, when the object does.
+// The terminal emulators for X that the tests drive.
+enum class XTerminal { xterm, urxvt, kitty };
+
+// A real terminal emulator on a private Xvfb server, running a command, for
+// tests that need a terminal of its own ways: xterm, which pulls lines out
+// of its history when it grows, rxvt-unicode, and kitty. The server takes
+// the first free display number; both processes end, and the session's
+// folder goes, when the object does.
 //
-// The whole history and screen are read back as text through xterm's own
-// print-everything() action, bound to Ctrl-F12.
+// The whole history and screen are read back as text: in xterm through its
+// own print-everything() action, in rxvt-unicode through a perl extension
+// of the test's own, each bound to Ctrl-F12; in kitty through its remote
+// control (kitty @ get-text).
 class XtermSession {
  public:
-  static bool available();
+  static bool available(XTerminal kind = XTerminal::xterm);
+  static const char* name(XTerminal kind);
 
   // Runs `shellCommand` under /bin/sh in a clean UTF-8 environment, in a
-  // window of `columns` x `rows` that stays open after the command ends.
-  XtermSession(const std::string& shellCommand, int columns, int rows);
+  // window of `columns` x `rows` that stays open after the command ends,
+  // with room for 10000 lines of history.
+  XtermSession(const std::string& shellCommand, int columns, int rows, XTerminal kind = XTerminal::xterm);
   ~XtermSession();
   XtermSession(const XtermSession&) = delete;
   XtermSession& operator=(const XtermSession&) = delete;
@@ -53,6 +61,7 @@ class XtermSession {
  private:
   std::string xdotool(const std::string& arguments);
 
+  XTerminal kind_;
   std::string folder_;
   pid_t server_ = -1;
   pid_t terminal_ = -1;

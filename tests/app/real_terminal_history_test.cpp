@@ -1,0 +1,244 @@
+// The built program in real terminals whose window changes while it runs:
+// after each run the terminal's history and screen hold every line the
+// program wrote exactly as often as after a run without a change of size
+// (no copies of its screens, no cut copies, no stale screens), and every
+// line from before the runs once, in order. In tmux, and under Xvfb in
+// xterm, rxvt-unicode and kitty, which each move their history in their own
+// way when they grow or shrink.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/chart_transcripts.h"
+#include "support/tmux_session.h"
+#include "support/xterm_session.h"
+
+namespace tavir::app {
+namespace {
+
+using testing::TmuxSession;
+using testing::XTerminal;
+using testing::XtermSession;
+
+// What the test does with a terminal, whichever it is.
+class Terminal {
+ public:
+  explicit Terminal(std::string name) : name_(std::move(name)) {}
+  virtual ~Terminal() = default;
+  const std::string& name() const { return name_; }
+  virtual void type(const std::string& text) = 0;
+  virtual void resize(int columns, int rows) = 0;
+  // The history and then the screen, oldest first.
+  virtual std::vector<std::string> everything() = 0;
+  virtual std::vector<std::string> screen() = 0;
+
+  bool shows(const std::string& text) {
+    for (const std::string& row : screen())
+      if (row.find(text) != std::string::npos) return true;
+    return false;
+  }
+  bool waitFor(const std::string& text, bool present = true) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (shows(text) == present) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return false;
+  }
+
+ private:
+  std::string name_;
+};
+
+class TmuxTerminal final : public Terminal {
+ public:
+  TmuxTerminal(const std::string& command, int columns, int rows)
+      : Terminal("tmux"), session_(command, columns, rows) {}
+  void type(const std::string& text) override { session_.sendLiteral(text); }
+  void resize(int columns, int rows) override { session_.resize(columns, rows); }
+  std::vector<std::string> everything() override { return session_.history(); }
+  std::vector<std::string> screen() override { return session_.screen(); }
+
+ private:
+  TmuxSession session_;
+};
+
+class XTerminalWindow final : public Terminal {
+ public:
+  XTerminalWindow(const std::string& command, int columns, int rows, XTerminal kind)
+      : Terminal(XtermSession::name(kind)), session_(command, columns, rows, kind) {}
+  bool started() const { return session_.started(); }
+  void type(const std::string& text) override { session_.type(text); }
+  // Without the session's own pause: the test waits for what it needs.
+  void resize(int columns, int rows) override { session_.resize(columns, rows); }
+  std::vector<std::string> everything() override { return session_.everything(); }
+  std::vector<std::string> screen() override { return session_.screen(); }
+
+ private:
+  XtermSession session_;
+};
+
+// One change of the window: to columns x rows.
+struct Size {
+  int columns;
+  int rows;
+};
+
+// One run of the program: the window changes made while a reply is being
+// typed, those made with the chart shown, and whether they come all at once
+// (a drag), not one by one.
+struct Run {
+  const char* name;
+  std::vector<Size> inReply;
+  std::vector<Size> atChart;
+  bool drag = false;
+  // The terminals where the run is known to leave other lines: a narrower
+  // window makes tmux, rxvt-unicode and kitty wrap the long lines anew, and
+  // how many rows they then push into their history no cursor report tells;
+  // xterm cuts every line to a narrower window, its history's too. Their
+  // differences are told, not failed.
+  std::vector<std::string> differsIn = {};
+};
+
+const std::vector<Size> fullRun = {{80, 48}, {80, 20}, {80, 15}, {80, 14}, {60, 24}, {80, 24}};
+
+const std::vector<Run>& runs() {
+  static const std::vector<Run> all = {
+      {"without a change", {}, {}},
+      {"24 to 20 rows", {}, {{80, 20}}},
+      {"24 to 48 rows", {}, {{80, 48}}},
+      {"48 rows and back", {}, {{80, 48}, {80, 24}}},
+      {"14 rows (the notice) and back", {}, {{80, 14}, {80, 24}}},
+      {"60 columns (the notice) and back", {}, {{60, 24}, {80, 24}}, false, {"tmux", "rxvt-unicode", "kitty"}},
+      {"the full run, in a reply and at the chart", fullRun, fullRun, false, {"xterm"}},
+      {"a drag through ten sizes in half a second",
+       {},
+       {{80, 30}, {80, 36}, {80, 42}, {80, 48}, {80, 40}, {80, 32}, {80, 26}, {80, 20}, {80, 17}, {80, 24}},
+       true},
+  };
+  return all;
+}
+
+// The shell's part: 30 numbered lines, then each run, with a line that
+// tells that it has ended.
+std::string script() {
+  std::string text = "seq -f 'numbered line %g' 30; echo '$ tavir'; for run in";
+  for (std::size_t i = 1; i <= runs().size(); ++i) text += " " + std::to_string(i);
+  return text + "; do " TAVIR_BINARY "; echo \"ended $run\"; sleep 1; done; sleep 600";
+}
+
+bool fromTheShell(const std::string& line) {
+  return line.empty() || line.rfind("numbered line ", 0) == 0 || line == "$ tavir" || line.rfind("ended ", 0) == 0;
+}
+
+std::map<std::string, int> programLines(const std::vector<std::string>& rows) {
+  std::map<std::string, int> counts;
+  for (const std::string& row : rows)
+    if (!fromTheShell(row)) ++counts[row];
+  return counts;
+}
+
+// Makes the window changes, each followed by its repaint unless they are a
+// drag; and waits for the screen of the last.
+void change(Terminal& terminal, const std::vector<Size>& sizes, bool drag, const std::string& shown) {
+  for (const Size& size : sizes) {
+    terminal.resize(size.columns, size.rows);
+    std::this_thread::sleep_for(std::chrono::milliseconds(drag ? 40 : 400));
+  }
+  if (!sizes.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  if (!sizes.empty() && sizes.back().columns >= 80 && sizes.back().rows >= 15) EXPECT_TRUE(terminal.waitFor(shown));
+}
+
+// What a run added against what the first run, without a change, added.
+std::string differences(const std::map<std::string, int>& once, const std::map<std::string, int>& before,
+                        const std::map<std::string, int>& after) {
+  auto countIn = [](const std::map<std::string, int>& counts, const std::string& line) {
+    const auto found = counts.find(line);
+    return found == counts.end() ? 0 : found->second;
+  };
+  std::ostringstream wrong;
+  for (const auto& [line, count] : after) {
+    const int added = count - countIn(before, line);
+    if (added != countIn(once, line))
+      wrong << added << " times, not " << countIn(once, line) << ": \"" << line << "\"\n";
+  }
+  for (const auto& [line, count] : once)
+    if (after.find(line) == after.end()) wrong << "0 times, not " << count << ": \"" << line << "\"\n";
+  return wrong.str();
+}
+
+void expectEachLineAsOftenAsWithoutAChange(Terminal& terminal) {
+  std::map<std::string, int> once;
+  std::map<std::string, int> before;
+  for (std::size_t i = 0; i < runs().size(); ++i) {
+    const Run& run = runs()[i];
+    SCOPED_TRACE(run.name);
+    if (i > 0) ASSERT_TRUE(terminal.waitFor("ended " + std::to_string(i), false));
+    ASSERT_TRUE(terminal.waitFor("Continue (Y/n)?"));
+    terminal.type("y\r");
+    ASSERT_TRUE(terminal.waitFor("Location name:"));
+    terminal.type("Dal");
+    ASSERT_TRUE(terminal.waitFor("Location name: Dal"));
+    change(terminal, run.inReply, run.drag, "Location name: Dal");
+    terminal.type("las\r9\rd32\r97\rs");
+    ASSERT_TRUE(terminal.waitFor(testing::closingQuestion()));
+    change(terminal, run.atChart, run.drag, testing::closingQuestion());
+    terminal.type(" ");
+    ASSERT_TRUE(terminal.waitFor("ended " + std::to_string(i + 1)));
+    std::map<std::string, int> after = programLines(terminal.everything());
+    if (i == 0) once = after;
+    const std::string different = differences(once, before, after);
+    if (std::find(run.differsIn.begin(), run.differsIn.end(), terminal.name()) == run.differsIn.end()) {
+      EXPECT_EQ(different, "");
+    } else if (!different.empty()) {
+      std::cerr << terminal.name() << ", " << run.name << ", known to differ:\n" << different;
+    }
+    before = std::move(after);
+    // The next run starts in a window of the usual size again.
+    if (!run.atChart.empty() && (run.atChart.back().columns != 80 || run.atChart.back().rows != 24))
+      terminal.resize(80, 24);
+  }
+  // Every line from before the runs is there once, in order.
+  std::vector<std::string> kept;
+  for (const std::string& row : terminal.everything())
+    if (row.rfind("numbered line ", 0) == 0 || row == "$ tavir") kept.push_back(row);
+  std::vector<std::string> expected;
+  for (int n = 1; n <= 30; ++n) expected.push_back("numbered line " + std::to_string(n));
+  expected.emplace_back("$ tavir");
+  EXPECT_EQ(kept, expected);
+}
+
+TEST(RealTerminalHistoryTmux, EachLineAsOftenAsWithoutAChangeOfSize) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxTerminal terminal(script(), 80, 24);
+  expectEachLineAsOftenAsWithoutAChange(terminal);
+}
+
+class RealTerminalHistory : public ::testing::TestWithParam<XTerminal> {};
+
+TEST_P(RealTerminalHistory, EachLineAsOftenAsWithoutAChangeOfSize) {
+  if (!XtermSession::available(GetParam()))
+    GTEST_SKIP() << "Xvfb, xdotool or " << XtermSession::name(GetParam()) << " is not installed";
+  XTerminalWindow terminal(script(), 80, 24, GetParam());
+  ASSERT_TRUE(terminal.started());
+  expectEachLineAsOftenAsWithoutAChange(terminal);
+}
+
+INSTANTIATE_TEST_SUITE_P(X, RealTerminalHistory,
+                         ::testing::Values(XTerminal::xterm, XTerminal::urxvt, XTerminal::kitty), [](const auto& info) {
+                           std::string name = XtermSession::name(info.param);
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace tavir::app
