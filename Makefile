@@ -156,6 +156,28 @@ fuzz:
 	  grep -E '^Done [0-9]+ runs' $(FUZZ_DIR)/$$target.log; \
 	done
 
+# Line and branch coverage of src/ over the whole suite, for people to
+# read, not a gate: a summary here, each file's lines and branches in
+# $(COVERAGE_DIR)/coverage/index.html. The counts start afresh each time.
+# One test is left out: it limits the size of the files the program may
+# write, and the program's counts, written as it ends, pass the limit.
+COVERAGE_DIR ?= build-coverage
+.PHONY: coverage
+coverage:
+	$(call need,coverage)
+	$(call configure,coverage,$(COVERAGE_DIR),-DTAVIR_TESTS=ON)
+	cmake --build $(COVERAGE_DIR)
+	find $(COVERAGE_DIR) -name '*.gcda' -delete
+	rm -rf $(COVERAGE_DIR)/coverage && mkdir $(COVERAGE_DIR)/coverage
+	@status=0; scripts/run-tests $(COVERAGE_DIR) -E '^WriteFailureSignals.RaisedByTheProgramsOwnWrite' || status=$$?; \
+	gcovr --root . --object-directory $(COVERAGE_DIR) --filter src/ -j 4 --exclude-directories '.*/CMakeFiles/[0-9]' \
+	  --exclude-unreachable-branches --exclude-throw-branches --print-summary \
+	  --txt $(COVERAGE_DIR)/coverage/coverage.txt --html-details $(COVERAGE_DIR)/coverage/index.html \
+	  || exit 1; \
+	echo "coverage: each file's lines and branches in $(COVERAGE_DIR)/coverage/index.html"; \
+	[ "$$status" -eq 0 ] || echo "coverage: some tests failed (above); the report counts the runs as they went"; \
+	exit $$status
+
 BENCH_DIR ?= build-bench
 bench:
 	$(call need,bench)
