@@ -188,11 +188,19 @@ bench:
 clean:
 	rm -rf $(BUILD_DIR)
 
+# Each make target's packages and each cross target's, a line each
+# (`make -s packages`), as the check of CONTRIBUTING.md's table reads them.
+PACKAGE_TARGETS = $(sort $(patsubst %_PACKAGES,%,$(filter %_PACKAGES,$(.VARIABLES))))
+.PHONY: packages
+packages:
+	@$(foreach name,$(PACKAGE_TARGETS),echo 'make $(name): $($(name)_PACKAGES)';)
+	@$(foreach name,$(CROSS_TARGETS),echo 'TARGET=$(name): $(call cross_packages,$(name))';)
+
 # Installs the packages of each NAME in TARGET: a make target (lint, deb,
 # fuzz...) or a cross target (its compilers and emulator, and what its tests
 # build), with PRESET's extras: make deps TARGET='lint deb aarch64'.
 deps:
-	$(if $(TARGET),,$(error make deps TARGET=NAME...: name make targets ($(sort $(patsubst %_PACKAGES,%,$(filter %_PACKAGES,$(.VARIABLES))))) or cross targets ($(CROSS_TARGETS))))
+	$(if $(TARGET),,$(error make deps TARGET=NAME...: name make targets ($(PACKAGE_TARGETS)) or cross targets ($(CROSS_TARGETS))))
 	@scripts/need-packages --install "make deps TARGET='$(TARGET)'" "" $(PRESET_PACKAGES_$(PRESET)) \
 	  $(foreach name,$(TARGET),$(if $(filter $(name),$(CROSS_TARGETS)),$(call cross_packages,$(name)) $(CROSS_GOOGLETEST),\
 	    $(if $(filter undefined,$(origin $(name)_PACKAGES)),$(error make deps: $(name) is neither a make target with packages nor a cross target),$($(name)_PACKAGES))))
