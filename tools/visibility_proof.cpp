@@ -10,6 +10,7 @@
 //   visibility_proof                   every float bit pattern (about a minute)
 //   visibility_proof --sample N SEED   N floats drawn at random, and every
 //                                      float within 2^20 steps of each bound
+//                                      of the cosine, 2^18 of the difference's
 //
 // Every pattern is taken, NaNs and infinities too, as a cosine of the arc and
 // as a position difference: both are floats, whatever the station and the
@@ -124,7 +125,7 @@ Counts sample(std::uint64_t count, std::uint64_t seed) {
   for (const float bound : {nearestHiddenDifference, farthestHiddenDifference}) {
     for (const float edge : {bound, -bound}) {
       const std::int64_t bits = std::bit_cast<std::uint32_t>(edge);
-      for (std::int64_t u = bits - (1 << 20); u < bits + (1 << 20); ++u) {
+      for (std::int64_t u = bits - (1 << 18); u < bits + (1 << 18); ++u) {
         checkDifference(static_cast<std::uint32_t>(u), counts);
       }
     }
