@@ -3,8 +3,8 @@
 // program wrote exactly as often as after a run without a change of size
 // (no copies of its screens, no cut copies, no stale screens), and every
 // line from before the runs once, in order. In tmux, and under Xvfb in
-// xterm, rxvt-unicode and kitty, which each move their history in their own
-// way when they grow or shrink.
+// xterm, rxvt-unicode, kitty and alacritty, which each move their history
+// in their own way when they grow or shrink.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,10 +102,10 @@ struct Run {
   std::vector<Size> atChart;
   bool drag = false;
   // The terminals where the run is known to leave other lines: a narrower
-  // window makes tmux, rxvt-unicode and kitty wrap the long lines anew, and
-  // how many rows they then push into their history no cursor report tells;
-  // xterm cuts every line to a narrower window, its history's too. Their
-  // differences are told, not failed.
+  // window makes tmux, rxvt-unicode, kitty and alacritty wrap the long
+  // lines anew, and how many rows they then push into their history no
+  // cursor report tells; xterm cuts every line to a narrower window, its
+  // history's too. Their differences are told, not failed.
   std::vector<std::string> differsIn = {};
 };
 
@@ -118,7 +118,11 @@ const std::vector<Run>& runs() {
       {"24 to 48 rows", {}, {{80, 48}}},
       {"48 rows and back", {}, {{80, 48}, {80, 24}}},
       {"14 rows (the notice) and back", {}, {{80, 14}, {80, 24}}},
-      {"60 columns (the notice) and back", {}, {{60, 24}, {80, 24}}, false, {"tmux", "rxvt-unicode", "kitty"}},
+      {"60 columns (the notice) and back",
+       {},
+       {{60, 24}, {80, 24}},
+       false,
+       {"tmux", "rxvt-unicode", "kitty", "alacritty"}},
       {"the full run, in a reply and at the chart", fullRun, fullRun, false, {"xterm"}},
       {"a drag through ten sizes in half a second",
        {},
@@ -234,7 +238,8 @@ TEST_P(RealTerminalHistory, EachLineAsOftenAsWithoutAChangeOfSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(X, RealTerminalHistory,
-                         ::testing::Values(XTerminal::xterm, XTerminal::urxvt, XTerminal::kitty), [](const auto& info) {
+                         ::testing::Values(XTerminal::xterm, XTerminal::urxvt, XTerminal::kitty, XTerminal::alacritty),
+                         [](const auto& info) {
                            std::string name = XtermSession::name(info.param);
                            std::erase(name, '-');
                            return name;

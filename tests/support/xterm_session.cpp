@@ -113,6 +113,8 @@ bool XtermSession::available(XTerminal kind) {
   runShell(std::string("command -v Xvfb && command -v xdotool && command -v ") +
                (kind == XTerminal::urxvt ? "urxvt" : name(kind)),
            &status);
+  if (status == 0 && kind == XTerminal::alacritty)
+    runShell("/usr/bin/python3 -c \"import gi; gi.require_version('Gtk', '3.0')\" 2>/dev/null", &status);
   return status == 0;
 }
 
@@ -121,6 +123,7 @@ const char* XtermSession::name(XTerminal kind) {
     case XTerminal::xterm: return "xterm";
     case XTerminal::urxvt: return "rxvt-unicode";
     case XTerminal::kitty: return "kitty";
+    case XTerminal::alacritty: return "alacritty";
   }
   return "";
 }
@@ -210,12 +213,29 @@ XtermSession::XtermSession(const std::string& shellCommand, int columns, int row
                          script},
                         environment);
       break;
+    case XTerminal::alacritty:
+      terminal_ = spawn({"/usr/bin/alacritty", "--hold", "-o", "scrolling.history=10000", "-o",
+                         "window.dimensions.columns=" + std::to_string(columns), "-o",
+                         "window.dimensions.lines=" + std::to_string(rows), "-o", "window.padding.x=0", "-o",
+                         "window.padding.y=0", "-e", "/bin/sh", "-c", script},
+                        environment);
+      break;
   }
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (window_.empty() && Clock::now() < deadline) {
     const std::string id = readFile(folder_ + "/window");
     if (id.find('\n') != std::string::npos) window_ = id.substr(0, id.find('\n'));
     if (window_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (kind == XTerminal::alacritty && !window_.empty()) {
+    // It takes keys only with the focus, and is resized in pixels.
+    xdotool("windowfocus --sync " + window_);
+    std::istringstream geometry(xdotool("getwindowgeometry --shell " + window_));
+    for (std::string line; std::getline(geometry, line);) {
+      if (line.rfind("WIDTH=", 0) == 0) cellWidth_ = std::stoi(line.substr(6)) / columns;
+      if (line.rfind("HEIGHT=", 0) == 0) cellHeight_ = std::stoi(line.substr(7)) / rows;
+    }
+    if (cellWidth_ <= 0 || cellHeight_ <= 0) window_.clear();
   }
 }
 
@@ -232,21 +252,40 @@ std::string XtermSession::xdotool(const std::string& arguments) {
   return runShell("DISPLAY=" + display_ + " xdotool " + arguments + " 2>/dev/null");
 }
 
+// alacritty ignores keys sent to a window: they go to the one with the focus.
 void XtermSession::type(const std::string& text) {
-  xdotool("type --delay 5 --window " + window_ + " " + shellQuoted(text));
+  const std::string target = kind_ == XTerminal::alacritty ? "" : "--window " + window_ + " ";
+  xdotool("type --delay 5 " + target + shellQuoted(text));
 }
 
-void XtermSession::key(const std::string& keys) { xdotool("key --window " + window_ + " " + keys); }
+void XtermSession::key(const std::string& keys) {
+  xdotool("key " + (kind_ == XTerminal::alacritty ? std::string() : "--window " + window_ + " ") + keys);
+}
 
 void XtermSession::resize(int columns, int rows) {
   rows_ = rows;
-  xdotool("windowsize --usehints " + window_ + " " + std::to_string(columns) + " " + std::to_string(rows));
+  if (kind_ == XTerminal::alacritty) {
+    xdotool("windowsize " + window_ + " " + std::to_string(columns * cellWidth_) + " " +
+            std::to_string(rows * cellHeight_));
+  } else {
+    xdotool("windowsize --usehints " + window_ + " " + std::to_string(columns) + " " + std::to_string(rows));
+  }
   // xterm's own change of the window can look like the program's repaint:
   // the program is given the time to see each size before the next.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 std::vector<std::string> XtermSession::everything() {
+  if (kind_ == XTerminal::alacritty) {
+    // In vi mode: to the first line, select by lines to the last, copy, and
+    // out of vi mode again.
+    for (const char* keys : {"ctrl+shift+space", "g", "shift+v", "shift+g", "y", "ctrl+shift+space"}) key(keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return linesWithoutTrailingBlanks(runShell(
+        "DISPLAY=" + display_ +
+        " /usr/bin/python3 -c \"import sys, gi; gi.require_version('Gtk', '3.0'); from gi.repository import Gtk, Gdk;"
+        " sys.stdout.write(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or '')\" 2>/dev/null"));
+  }
   if (kind_ == XTerminal::kitty)
     return linesWithoutTrailingBlanks(
         runShell("kitty @ --to unix:" + shellQuoted(folder_ + "/kitty") + " get-text --extent all 2>/dev/null"));

@@ -9,7 +9,7 @@
 namespace tavir::testing {
 
 // The terminal emulators for X that the tests drive.
-enum class XTerminal { xterm, urxvt, kitty };
+enum class XTerminal { xterm, urxvt, kitty, alacritty };
 
 // A real terminal emulator on a private Xvfb server, running a command, for
 // tests that need a terminal of its own ways: xterm, which pulls lines out
@@ -20,7 +20,9 @@ enum class XTerminal { xterm, urxvt, kitty };
 // The whole history and screen are read back as text: in xterm through its
 // own print-everything() action, in rxvt-unicode through a perl extension
 // of the test's own, each bound to Ctrl-F12; in kitty through its remote
-// control (kitty @ get-text).
+// control (kitty @ get-text); in alacritty through its selection of every
+// line (in its vi mode), read from the clipboard by a Python helper on
+// GTK.
 class XtermSession {
  public:
   static bool available(XTerminal kind = XTerminal::xterm);
@@ -68,6 +70,9 @@ class XtermSession {
   std::string display_;
   std::string window_;
   int rows_;
+  // alacritty's cell in pixels: it tells the window manager no steps.
+  int cellWidth_ = 0;
+  int cellHeight_ = 0;
 };
 
 }  // namespace tavir::testing
