@@ -86,6 +86,14 @@
   // narrower than readable for the sake of the width. The rows: as many as
   // the height holds, at least the program's least (the page scrolls).
   let fitting = false;
+  // The browser's zoom, where it shows: Chromium keeps the window's outer
+  // size in screen pixels while a zoom shrinks the inner one in CSS pixels.
+  // Both ratios, since a docked panel or the browser's bars change one.
+  function pageZoom() {
+    if (!window.outerWidth || !window.outerHeight) return 1;
+    const zoom = Math.min(window.outerWidth / window.innerWidth, window.outerHeight / window.innerHeight);
+    return zoom >= 1.1 ? zoom : 1;
+  }
   function fitScreen() {
     if (fitting) return;
     fitting = true;
@@ -95,8 +103,12 @@
       let cell = cellSize();
       if (!cell.width || !cell.height) return;
       const perPoint = { width: cell.width / terminal.options.fontSize, height: cell.height / terminal.options.fontSize };
-      const fitWidth = width / columns / perPoint.width;
-      const fitChart = space / chartRows / perPoint.height;
+      // Zoomed, the font is the one of the window unzoomed, whose screen
+      // spans its height beside the controls: its text grows with the
+      // zoom, and the screen scrolls sideways.
+      const zoom = pageZoom();
+      const fitWidth = (zoom > 1 ? window.innerWidth * zoom - 276 : width) / columns / perPoint.width;
+      const fitChart = (zoom > 1 ? window.innerHeight * zoom - 8 : space) / chartRows / perPoint.height;
       const leastHigh = leastCellHeight / perPoint.height;
       const leastWide = narrowestCell / perPoint.width;
       let size = Math.min(fitWidth, Math.max(fitChart, leastHigh), largestFont);
@@ -105,8 +117,9 @@
       // Cell sizes round to device pixels: step to the size that holds.
       for (let i = 0; i < 8; i++) {
         cell = cellSize();
-        if (cell.height < leastCellHeight && cell.width * columns + 0.5 < width) setFont(terminal.options.fontSize + 0.25);
-        else if (cell.width * columns > width + 0.5 && cell.width > narrowestCell + 0.25) setFont(terminal.options.fontSize - 0.25);
+        if (cell.height < leastCellHeight && (zoom > 1 || cell.width * columns + 0.5 < width)) setFont(terminal.options.fontSize + 0.25);
+        else if (zoom === 1 && cell.width * columns > width + 0.5 && cell.width > narrowestCell + 0.25)
+          setFont(terminal.options.fontSize - 0.25);
         else break;
       }
       cell = cellSize();

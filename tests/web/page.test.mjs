@@ -690,3 +690,38 @@ test("a touch swipe scrolls the scrollback and never reaches the program", async
   assert.ok((await screenRows(page)).includes(closingQuestion.padEnd(80)), "the chart is still shown");
   assert.deepEqual(await page.evaluate(() => window.tavirPage.runs), []);
 });
+
+// Chromium's zoom, as the page sees it: the window's outer size stays in
+// screen pixels while the inner one shrinks. A 1280x800 window at 200% is a
+// 640x400 view of 2 device pixels a CSS pixel, its outer size 1280x800 (the
+// headless browser has no zoom of its own to set).
+test("at 200% zoom the screen's text is twice its size, and the screen scrolls sideways", async (t) => {
+  const measure = async (options, outer) => {
+    const context = await session.browser.newContext(options);
+    t.after(() => context.close());
+    if (outer)
+      await context.addInitScript(([width, height]) => {
+        Object.defineProperty(window, "outerWidth", { get: () => width });
+        Object.defineProperty(window, "outerHeight", { get: () => height });
+      }, outer);
+    const page = await context.newPage();
+    await page.goto(`${session.origin}/`);
+    await settledRows(page, introductionEnd);
+    return page.evaluate(() => {
+      const box = document.querySelector(".xterm-screen").getBoundingClientRect();
+      const frame = document.getElementById("screen-frame");
+      return {
+        cell: box.height / window.tavirPage.terminal.rows,
+        rows: window.tavirPage.terminal.rows,
+        scrolls: frame.scrollWidth > frame.clientWidth,
+        ratio: window.devicePixelRatio,
+      };
+    });
+  };
+  const plain = await measure({ viewport: { width: 1280, height: 800 } }, [1280, 800]);
+  const zoomed = await measure({ viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 }, [1280, 800]);
+  const grown = (zoomed.cell * zoomed.ratio) / (plain.cell * plain.ratio);
+  assert.ok(grown >= 1.9 && grown <= 2.1, `cells ${plain.cell} px at 100%, ${zoomed.cell} CSS px at 200%: ${grown} times`);
+  assert.ok(zoomed.scrolls, "the screen scrolls sideways");
+  assert.ok(zoomed.rows >= 15, `${zoomed.rows} rows`);
+});
