@@ -628,7 +628,15 @@ test("the terminal answers the cursor position report with the screen's row, not
   assert.ok(report.row >= report.closing && report.row <= 39, `row ${report.row}, the question on ${report.closing}`);
 });
 
-test("the screen follows the page's height during a reply, cell for cell the Linux build in a resized window", async (t) => {
+// The rows that hold something, top to bottom.
+const written = (rows) => rows.map((row) => row.trimEnd()).filter((row) => row !== "");
+
+// A terminal may move rows into or out of its history on a resize, and the
+// program follows what it did: the page (xterm.js pulls history rows down
+// on a grow) and tmux (which does not) may place the rows apart, but both
+// show the same lines in the same order, and the page's history holds each
+// line once.
+test("the screen follows the page's height during a reply: the Linux build's lines, each once in the scrollback", async (t) => {
   const { context, page } = await openPage(session.browser, session.origin);
   t.after(() => context.close());
   const terminal = new LinuxTerminal(binary, 39);
@@ -642,6 +650,12 @@ test("the screen follows the page's height during a reply, cell for cell the Lin
       await page.keyboard.press(key);
     }
   };
+  const once = async (when) => {
+    const lines = await page.evaluate(() => window.tavirPage.allLines());
+    for (const line of ["                     Satellite Aiming Chart", "Continue (Y/n)? y"])
+      assert.equal(lines.filter((shown) => shown === line).length, 1, `${JSON.stringify(line)} once, ${when}`);
+    assert.equal(lines.filter((shown) => shown.startsWith("Location name: ")).length, 1, `the reply once, ${when}`);
+  };
   await settledRows(page, introductionEnd);
   await both("y");
   await both(null, "Enter");
@@ -654,13 +668,15 @@ test("the screen follows the page's height during a reply, cell for cell the Lin
     const now = await page.evaluate(() => window.tavirPage.terminal.rows);
     assert.ok(now >= 15, `${now} rows`);
     terminal.resize(now);
-    const expected = await terminal.settledScreen("Location name: Dal");
-    assert.deepEqual(await settledRows(page, "Location name: Dal"), expected, `the screen at ${height} px, ${now} rows`);
+    const expected = written(await terminal.settledScreen("Location name: Dal"));
+    assert.deepEqual(written(await settledRows(page, "Location name: Dal")), expected, `the screen at ${height} px, ${now} rows`);
+    await once(`at ${height} px`);
   }
   await both("las");
   await both(null, "Enter");
-  const expected = await terminal.settledScreen("Magnetic Deviation?");
-  assert.deepEqual(await settledRows(page, "Magnetic Deviation?"), expected);
+  const expected = written(await terminal.settledScreen("Magnetic Deviation?"));
+  assert.deepEqual(written(await settledRows(page, "Magnetic Deviation?")), expected);
+  await once("after the reply");
 });
 
 test("a touch swipe scrolls the scrollback and never reaches the program", async (t) => {

@@ -25,6 +25,20 @@ KeyEvent WebKeyboard::waitKey() {
   }
 }
 
+std::optional<int> WebKeyboard::awaitCursorReport(std::chrono::milliseconds timeout) {
+  using Clock = std::chrono::steady_clock;
+  typed_.awaitCursorReport();
+  const Clock::time_point deadline = Clock::now() + timeout;
+  for (;;) {
+    takeTyped();
+    typed_.decode();
+    if (auto row = typed_.takeCursorReport()) return row;
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return std::nullopt;
+    tavir_host_wait_typed(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count()));
+  }
+}
+
 void WebKeyboard::discardWaiting() {
   typed_.clear();
   tavir_host_discard_typed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -15,7 +16,9 @@ namespace tavir::platform {
 // short deadline; the page stays responsive meanwhile. The page never runs
 // out of input, so no wait ends the run. A wait also ends when the page's
 // terminal changes size: `onWake` then runs (it repaints), and the wait
-// goes on.
+// goes on. After a resize the platform asks the widget where its cursor
+// is; the answer comes through the keys, in order, and is taken as a
+// report only while one is awaited.
 class WebKeyboard final : public Keyboard {
  public:
   explicit WebKeyboard(std::function<void()> onWake = {}) : onWake_(std::move(onWake)) {}
@@ -23,6 +26,10 @@ class WebKeyboard final : public Keyboard {
   std::optional<KeyEvent> takeReadyKey() override;
   KeyEvent waitKey() override;
   void discardWaiting() override;
+
+  // Waits up to `timeout` for the answer to a cursor position request just
+  // sent: the row it reports. Keys typed meanwhile stay in order.
+  std::optional<int> awaitCursorReport(std::chrono::milliseconds timeout);
 
  private:
   void takeTyped();

@@ -1,9 +1,17 @@
 #include "platform/web/web_platform.h"
 
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+
 #include "platform/web/web_host.h"
 
 namespace tavir::platform {
 namespace {
+
+constexpr std::string_view cursorPositionRequest = "\x1b[6n";
+// The widget answers at once; the deadline only guards a host that doesn't.
+constexpr std::chrono::milliseconds cursorReportDeadline{200};
 
 bool drawsOnScreen(const StandardStreams& streams) { return streams.inputIsConsole() || streams.outputIsConsole(); }
 
@@ -30,11 +38,26 @@ WebPlatform::WebPlatform()
   }
 }
 
+std::optional<int> WebPlatform::askCursorRow() {
+  if (!cursorReportsAnswered_ || !renderer_->expectedCursorRow()) return std::nullopt;
+  terminal_.writeAll(cursorPositionRequest);
+  std::optional<int> row = keyboard_.awaitCursorReport(cursorReportDeadline);
+  if (!row) cursorReportsAnswered_ = false;
+  return row;
+}
+
 void WebPlatform::serviceScreen() {
   if (!renderer_) return;
   const int rows = tavir_host_screen_rows();
   if (rows == display_.height()) return;
-  display_.resize(rows);
+  // The widget has moved its rows as a terminal does on a resize (xterm.js
+  // pulls history rows down on a grow, pushes the top ones on a shrink):
+  // its cursor tells how far.
+  std::optional<int> shift;
+  if (const std::optional<int> row = askCursorRow()) shift = renderer_->cursorReported(*row);
+  const int dropped = display_.resize(rows, shift);
+  // Rows the model had to drop beyond those the widget pushed.
+  if (shift) renderer_->pushIntoHistory(dropped - std::max(-*shift, 0));
   renderer_->repaint(TerminalSize{width, rows});
 }
 

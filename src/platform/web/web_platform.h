@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/display.h"
 #include "platform/platform.h"
@@ -18,7 +19,8 @@ namespace tavir::platform {
 // printer. The display is 80 columns wide and has the widget's rows, which
 // the page fits to the space it has (15 or more): it follows them through
 // the run, as the Linux display follows its window, repainted from the
-// model. When the widget already shows an earlier run, the first drawing
+// model, after the widget's cursor position report has told how far it
+// moved its rows (as on Linux). When the widget already shows an earlier run, the first drawing
 // moves that screen into the widget's scrollback, as a second run in a
 // terminal does. With both standard streams redirected (the node runner),
 // nothing is drawn: the display lives in memory only, 80x25, as on Linux.
@@ -39,6 +41,9 @@ class WebPlatform {
  private:
   // Follows the widget's rows: resizes the model and repaints.
   void serviceScreen();
+  // The widget's cursor row after a resize, from its cursor position
+  // report; empty when it cannot be asked or gives no answer in time.
+  std::optional<int> askCursorRow();
 
   WebTerminalOutput terminal_;
   WebStreams streams_;
@@ -48,6 +53,8 @@ class WebPlatform {
   WebPrinter printer_;
   WebSystemControl system_;
   Platform devices_;
+  // Cleared when the widget once gave no report in time.
+  bool cursorReportsAnswered_ = true;
 };
 
 }  // namespace tavir::platform
