@@ -1,7 +1,6 @@
 #include "platform/terminal_renderer.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/cp437_glyphs.h"
 #include "platform/terminal_give_back.h"
@@ -23,9 +22,6 @@ constexpr std::string_view eraseLine = "\x1b[2K";
 constexpr std::string_view eraseToEndOfLine = "\x1b[K";
 constexpr std::uint8_t defaultColours = 7;
 
-// ANSI colour number for each VGA colour 0..7.
-constexpr std::array<int, 8> ansiForVga = {0, 4, 2, 6, 1, 5, 3, 7};
-
 }  // namespace
 
 TerminalRenderer::TerminalRenderer(TerminalOutput& output, int width, int height)
@@ -35,13 +31,6 @@ TerminalRenderer::TerminalRenderer(TerminalOutput& output, int width, int height
       visibleColumns_(width),
       visibleRows_(height),
       rowsAtLastRepaint_(height) {}
-
-std::string TerminalRenderer::sgrForAttribute(std::uint8_t attribute) {
-  if (attribute == defaultColours) return "\x1b[0m";
-  const int foreground = ((attribute & 0x08) != 0 ? 90 : 30) + ansiForVga[attribute & 0x07];
-  const int background = 40 + ansiForVga[(attribute >> 4) & 0x07];
-  return "\x1b[0;" + std::to_string(foreground) + ";" + std::to_string(background) + "m";
-}
 
 void TerminalRenderer::startIfNeeded() {
   if (started_) return;
@@ -81,10 +70,12 @@ void TerminalRenderer::moveTo(int row, int column) {
   terminalColumn_ = column;
 }
 
-void TerminalRenderer::setAttribute(std::uint8_t attribute) {
-  if (terminalAttribute_ == attribute) return;
-  buffer_.append(sgrForAttribute(attribute));
-  terminalAttribute_ = attribute;
+void TerminalRenderer::setAttribute(std::uint8_t /*attribute*/) {
+  // Every cell is drawn in the terminal's default colours (the header says
+  // why); only a terminal whose rendition is unknown needs them set.
+  if (terminalAttribute_ == defaultColours) return;
+  buffer_.append(defaultRendition);
+  terminalAttribute_ = defaultColours;
 }
 
 void TerminalRenderer::cellsChanged(int row, int column, std::string_view bytes, std::uint8_t attribute) {
@@ -109,13 +100,8 @@ void TerminalRenderer::cellsChanged(int row, int column, std::string_view bytes,
 void TerminalRenderer::writeBlankRow(int row, std::uint8_t attribute) {
   moveTo(row, 1);
   setAttribute(attribute);
-  if (attribute == defaultColours) {
-    // Erased cells are blanks in the default colours; the cursor stays.
-    buffer_.append(eraseLine);
-    return;
-  }
-  buffer_.append(static_cast<std::size_t>(width_), ' ');
-  terminalColumn_.reset();
+  // Erased cells are blanks in the default colours; the cursor stays.
+  buffer_.append(eraseLine);
 }
 
 void TerminalRenderer::rowsScrolledUp(int top, int bottom, std::uint8_t attribute) {
@@ -174,8 +160,6 @@ void TerminalRenderer::rowsClearedIntoHistory(int bottom, int usedRows, std::uin
   // were blank already, and the lines that came in are blank: only the rows
   // from below the cleared ones, which the clear left alone, moved into
   // sight and go back to their places.
-  if (attribute != defaultColours)
-    for (int row = 1; row <= bottom; ++row) writeBlankRow(row, attribute);
   for (int row = std::max(1, bottom + 1 - usedRows); row <= height_; ++row) {
     if (row + usedRows <= height_ && !model_->rowBlank(row + usedRows)) writeBlankRow(row, defaultColours);
     if (row > bottom) drawModelRow(row);

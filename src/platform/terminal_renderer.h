@@ -25,15 +25,11 @@ namespace tavir::platform {
 // byte is sent as its PC glyph in UTF-8, so cell data never reaches the
 // terminal as a control code.
 //
-// Colours: attribute 7, light grey on black, the only one the program uses,
-// is the terminal's own default colours ("ESC[0m"), so the drawing follows the
-// user's theme and leaves no painted cells behind. Blank rows in it go out
-// as erase sequences. For other attributes the VGA byte's low nibble is the
-// foreground, bits 4..6 the background, bit 7 (blink) is ignored. VGA colour
-// order (black, blue, green, cyan, red, magenta, brown, light grey) is mapped
-// to the ANSI order; foregrounds 0..7 use SGR 30..37, the bright ones 8..15
-// use 90..97, backgrounds use 40..47. Every attribute change is sent in full,
-// starting with 0.
+// Colours: the program writes every cell in attribute 7, light grey on
+// black, and the renderer draws every cell so: in the terminal's own default
+// colours ("ESC[0m"), so that the drawing follows the user's theme and leaves
+// no painted cells behind. Blank rows go out as erase sequences. No other
+// attribute is ever drawn, so none is mapped to a colour.
 //
 // A cursor hidden between two bursts stays shown until the next drawing: the
 // hide goes out with it, so a reply's cursor costs no write of its own.
@@ -108,9 +104,6 @@ class TerminalRenderer final : public DisplaySink {
   // cursor placed where the model has it (column width at most), then the
   // give-back sequence. Drawing after this starts over as on a fresh terminal.
   void giveBack();
-
-  // The SGR sequence for a VGA attribute byte.
-  static std::string sgrForAttribute(std::uint8_t attribute);
 
   // The errno of the last failed write, 0 if none failed. A failed burst is
   // dropped (the display cannot fail for the program); the next one places

@@ -89,14 +89,14 @@ TEST_F(TerminalRendererTest, CellsGoOutAsGlyphsInOneWriteWithTheCursorPlacedFirs
 TEST_F(TerminalRendererTest, SendsOnlyWhatDiffersFromItsBeliefOfTheTerminal) {
   display_.putCells(3, 5, "ab", 7);
   flushed();
-  display_.putCells(3, 7, "cd", 7);     // continues where the terminal's cursor is
-  display_.putCells(3, 9, "ef", 0x1e);  // same place, new colour
-  display_.putCells(4, 1, "g", 0x1e);   // new place, same colour
+  display_.putCells(3, 7, "cd", 7);  // continues where the terminal's cursor is
+  display_.putCells(3, 9, "ef", 7);  // and on from there
+  display_.putCells(4, 1, "g", 7);   // a new place; the colours stand
   display_.flush();
   display_.flush();  // nothing changed: nothing sent
   const auto writes = terminal_.writes();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], "cd" + esc + "[0;93;44mef" + esc + "[4;1Hg");
+  EXPECT_EQ(writes[0], "cdef" + esc + "[4;1Hg");
 }
 
 TEST_F(TerminalRendererTest, AfterTheLastColumnTheCursorIsPlacedAgain) {
@@ -155,15 +155,14 @@ TEST_F(TerminalRendererTest, ScrollOfOneRowOnlyBlanksIt) {
   EXPECT_EQ(writes[0], start + hide + esc + "[5;1H" + plain + erase);
 }
 
-TEST_F(TerminalRendererTest, BlankedRowsAreErasedInTheDefaultColoursAndWrittenInOthers) {
-  display_.putCells(1, 1, "x", 0x4e);
+TEST_F(TerminalRendererTest, BlankedRowsAreErasedInTheDefaultColours) {
+  display_.putCells(1, 1, "x", 7);
   flushed();
   display_.blankRows(2, 3, 7);
-  display_.blankRows(4, 4, 0x1e);
+  display_.blankRows(4, 4, 7);
   const auto writes = flushed();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], esc + "[2;1H" + plain + erase + esc + "[3;1H" + erase + esc + "[4;1H" + esc + "[0;93;44m" +
-                           std::string(80, ' '));
+  EXPECT_EQ(writes[0], esc + "[2;1H" + erase + esc + "[3;1H" + erase + esc + "[4;1H" + erase);
 }
 
 TEST_F(TerminalRendererTest, VisibleCursorIsPlacedAndShapedAtFlushAndHiddenWhileDrawing) {
@@ -221,7 +220,7 @@ std::string erasedRows(int first, int last) {
 
 TEST_F(TerminalRendererTest, RepaintDrawsTheWholeModelInPlaceInOneBurst) {
   display_.putCells(1, 1, "top", 7);
-  display_.putCells(3, 2, "ab", 0x1e);
+  display_.putCells(3, 2, "ab", 7);
   display_.putCells(3, 4, "c", 7);
   display_.putCells(25, 1, "keys", 7);
   display_.setCursor(3, 5);
@@ -234,18 +233,18 @@ TEST_F(TerminalRendererTest, RepaintDrawsTheWholeModelInPlaceInOneBurst) {
   // first. Then every row is written over and erased to its end; the screen
   // is never cleared.
   const std::string frame = start + hide + esc + "[r" + plain + esc + "[30;1H\n\n\n\n\n" + at(1) + "top" + eraseRest +
-                            erasedRows(2, 2) + at(3) + " " + esc + "[0;93;44mab" + plain + "c" + eraseRest +
-                            erasedRows(4, 24) + at(25) + "keys" + eraseRest + erasedRows(26, 30);
+                            erasedRows(2, 2) + at(3) + " abc" + eraseRest + erasedRows(4, 24) + at(25) + "keys" +
+                            eraseRest + erasedRows(26, 30);
   EXPECT_EQ(flushed(), std::vector<std::string>{frame + esc + "[3;5H" + "\x07" + esc + "[2 q" + show});
 
   // Shrunk below the model: what fits, and every later burst is a repaint.
   // A row drawn to the window's last column needs no erase.
   renderer_.repaint({3, 3});
   EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + at(1) + "top" + erasedRows(2, 2) + at(3) +
-                                                " \x1b[0;93;44mab" + esc + "[3;3H" + esc + "[2 q" + show});
+                                                " ab" + esc + "[3;3H" + esc + "[2 q" + show});
   display_.putCells(2, 1, "x", 7);
   EXPECT_EQ(flushed(), std::vector<std::string>{start + hide + plain + at(1) + "top" + at(2) + "x" + eraseRest + at(3) +
-                                                " \x1b[0;93;44mab" + esc + "[3;3H" + esc + "[2 q" + show});
+                                                " ab" + esc + "[3;3H" + esc + "[2 q" + show});
 }
 
 TEST(TerminalRendererCursorReport, GivesBackWhatTheTerminalPulledAndTellsHowItMovedItsRows) {
@@ -372,18 +371,20 @@ TEST_F(TerminalRendererTest, AGiveBackWithNothingDrawnLeavesTheScreenWhereItIs) 
   EXPECT_EQ(terminal_.writes(), std::vector<std::string>{std::string(terminalGiveBackSequence)});
 }
 
-TEST(TerminalRendererAttributes, MapVgaColoursToSgr) {
-  const struct {
-    std::uint8_t attribute;
-    const char* sgr;
-  } cases[] = {
-      {0x07, "\x1b[0m"},       {0x00, "\x1b[0;30;40m"}, {0x1f, "\x1b[0;97;44m"},
-      {0x4e, "\x1b[0;93;41m"}, {0x63, "\x1b[0;36;43m"}, {0x8f, "\x1b[0;97;40m"},  // blink bit ignored
-      {0x71, "\x1b[0;34;47m"}, {0x2c, "\x1b[0;91;42m"}, {0x5d, "\x1b[0;95;45m"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(TerminalRenderer::sgrForAttribute(c.attribute), c.sgr) << int(c.attribute);
-  }
+// The drawing is in the terminal's default colours: the rendition is set
+// once, before the first cell, and never painted over by anything after it.
+TEST_F(TerminalRendererTest, EveryCellIsDrawnInTheTerminalsDefaultColours) {
+  display_.putCells(1, 1, "ab", 7);
+  display_.putCells(5, 10, "cd", 7);
+  display_.blankRows(7, 8, 7);
+  display_.scrollUp(1, 24, 7);
+  const auto writes = flushed();
+  ASSERT_EQ(writes.size(), 1u);
+  const std::string& burst = writes[0];
+  ASSERT_NE(burst.find(plain), std::string::npos) << burst;
+  EXPECT_LT(burst.find(plain), burst.find("ab"));
+  EXPECT_EQ(burst.find(plain), burst.rfind(plain)) << burst;
+  EXPECT_EQ(burst.find(esc + "[0;"), std::string::npos) << burst;
 }
 
 TEST(TerminalRendererWrites, ABurstLargerThanThePipeArrivesWholeThroughShortWrites) {
@@ -405,7 +406,7 @@ TEST(TerminalRendererWrites, ABurstLargerThanThePipeArrivesWholeThroughShortWrit
     TerminalRenderer renderer(output, 200, 60);
     Display display(200, 60, &renderer);
     renderer.setModel(&display);
-    display.blankRows(1, 60, 0x1e);
+    for (int row = 1; row <= 60; ++row) display.putCells(row, 1, std::string(200, 'x'), 7);
     display.flush();
     EXPECT_EQ(renderer.lastWriteError(), 0);
   }
@@ -415,7 +416,7 @@ TEST(TerminalRendererWrites, ABurstLargerThanThePipeArrivesWholeThroughShortWrit
 
   std::string expected = start + hide;
   for (int row = 1; row <= 60; ++row) {
-    expected += esc + "[" + std::to_string(row) + ";1H" + (row == 1 ? esc + "[0;93;44m" : "") + std::string(200, ' ');
+    expected += esc + "[" + std::to_string(row) + ";1H" + (row == 1 ? plain : "") + std::string(200, 'x');
   }
   EXPECT_EQ(received, expected);
 }
