@@ -226,7 +226,8 @@ format-check:
 LINT_DIR ?= build-lint
 lint:
 	$(call need,lint)
-	@[ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund
+	@[ node_modules/.package-lock.json -nt package-lock.json ] || \
+	  { echo "lint: eslint from package-lock.json into node_modules/ (npm ci)"; npm ci --no-audit --no-fund; }
 	$(call configure,lint,$(LINT_DIR))
 	@# Never built, so the compile commands are brought up to date here: the
 	@# sources found by the globs, and CMake's files, may have changed.
