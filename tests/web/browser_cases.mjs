@@ -4,7 +4,7 @@
 // the calls of browser.mjs's sharedPage and opens the site itself.
 import assert from "node:assert/strict";
 
-import { closingQuestion } from "./golden_session.mjs";
+import { closingQuestion, dallasScreenRows } from "./golden_session.mjs";
 import { LinuxTerminal } from "./linux_terminal.mjs";
 
 export const introductionEnd = "Continue (Y/n)?";
@@ -139,8 +139,8 @@ export const browserCases = [
         const rows = window.tavirPage.terminal.rows;
         return { rows, cell: box.height / rows, top: box.top, bottom: box.bottom, view: window.innerHeight };
       });
-      // 38 lines with the closing question, and the bottom row.
-      assert.equal(fit.rows, 39);
+      // The heading's six lines, the rows, the closing question, and the bottom row.
+      assert.equal(fit.rows, 6 + dallasScreenRows.length + 2);
       assert.ok(fit.cell >= 15, `cells ${fit.cell} px high`);
       assert.ok(fit.top >= 0 && fit.bottom <= fit.view, `the screen spans ${fit.top}..${fit.bottom} of ${fit.view} px`);
       const terminal = new LinuxTerminal(binary, fit.rows);
@@ -160,7 +160,10 @@ export const browserCases = [
       }
       const rows = await screenRows(page);
       assert.equal(rows[0].trimEnd(), chartTitle);
-      assert.ok(rows.some((row) => row.startsWith("INTELSAT V-F1   383.0")));
+      assert.deepEqual(
+        rows.slice(6, 6 + dallasScreenRows.length).map((row) => row.trimEnd()),
+        dallasScreenRows,
+      );
     },
   },
   {

@@ -314,7 +314,8 @@ test("the chart as a table, row by row from the lines the program wrote", async 
       : [line.slice(0, 16).trimEnd(), line.slice(16).trim().split(/ +/)[0], "not visible"];
     assert.deepEqual(table.rows[index], { cells: expected, visible }, line);
   });
-  assert.equal(table.rows.filter((row) => row.visible).length, 5, "INTELSAT V-F1 and the four V-F2 to V-F6 rows");
+  const visibleRows = dallasScreenRows.filter((line) => !line.includes("Not Visible")).length;
+  assert.equal(table.rows.filter((row) => row.visible).length, visibleRows, "the golden chart's visible rows");
 });
 
 test("axe-core finds no violation: at the introduction, during a reply, with the chart, at the end", async (t) => {
@@ -453,7 +454,7 @@ test("Copy the chart copies the last chart, title to last satellite, as the prog
   await settledRows(page, "Location name: ");
   await page.keyboard.type("Austin\r8\rd30.3\r97.7\rs");
   await settledRows(page, "Satellite Aiming Chart for Austin");
-  await settledRows(page, "Press <SPACE BAR> to END");
+  await settledRows(page, closingQuestion);
   await page.click('button:text-is("Copy the chart")');
   await page.waitForFunction(() => document.getElementById("notice").textContent.includes("copied"));
   const copied = await page.evaluate(() => navigator.clipboard.readText());
@@ -600,7 +601,7 @@ test("the terminal answers the cursor position report with the screen's row, not
   await page.keyboard.press(" ");
   await page.waitForSelector("#ended:not([hidden])");
   const report = await page.evaluate(
-    () =>
+    (question) =>
       new Promise((resolve) => {
         const terminal = window.tavirPage.terminal;
         const typed = window.tavirPage.typedCount();
@@ -615,12 +616,13 @@ test("the terminal answers the cursor position report with the screen's row, not
               row: buffer.cursorY + 1,
               column: buffer.cursorX + 1,
               scrollback: buffer.baseY,
-              closing: window.tavirPage.screenRows().findIndex((line) => line.startsWith("  Press <SPACE BAR>")) + 1,
+              closing: window.tavirPage.screenRows().findIndex((line) => line.startsWith(question)) + 1,
             }),
           );
         });
         terminal.write("\x1b[6n");
       }),
+    closingQuestion,
   );
   assert.ok(report.scrollback > 0, "the scrollback holds lines");
   assert.equal(report.answer, `\x1b[${report.row};${report.column}R`);

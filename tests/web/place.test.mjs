@@ -10,6 +10,7 @@ import { fileURLToPath } from "node:url";
 import { test } from "node:test";
 
 import { decimalYear, deviationAt, magneticField } from "../../web/magnetic_model.mjs";
+import { closingQuestion } from "./golden_session.mjs";
 import { linkFragment, readLink } from "../../web/place_link.mjs";
 import {
   askedFor,
@@ -144,7 +145,7 @@ test("a whole chart's keys, from the continue question and from the closing ques
 });
 
 test("what the screen asks, from the cursor's row", () => {
-  const closing = "  Press <SPACE BAR> to END, any other key for another";
+  const closing = closingQuestion;
   const cases = [
     { row: "Continue (Y/n)? ", column: 16, asked: "continue" },
     { row: "Continue (Y/n)? y", column: 17, asked: null },

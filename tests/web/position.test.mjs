@@ -10,6 +10,7 @@ import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 
 import { binary, screenRows, siteDir, startBrowser } from "./browser.mjs";
+import { closingQuestion, dallasScreenRows } from "./golden_session.mjs";
 import { LinuxTerminal } from "./linux_terminal.mjs";
 import { decimalYear } from "../../web/magnetic_model.mjs";
 
@@ -17,7 +18,9 @@ const require = createRequire(join(dirname(fileURLToPath(import.meta.url)), ".."
 const { calculateMagneticField } = require("magvar");
 
 const introductionEnd = "Continue (Y/n)?";
-const closing = "Press <SPACE BAR> to END";
+const closing = closingQuestion;
+// The first row of the golden chart whose satellite Dallas sees.
+const dallasVisibleRow = dallasScreenRows.find((row) => !row.includes("Not Visible"));
 let session;
 
 before(async () => {
@@ -338,7 +341,7 @@ test("a chart's link: Copy link, then a fresh page at it gives the same chart, a
   await page.evaluate(() => {
     location.hash = "#place=Dallas&dev=9&lat=32&lon=97";
   });
-  await page.waitForFunction(() => window.tavirPage.screenRows().some((row) => row.startsWith("INTELSAT V-F2    34.5         105.4")));
+  await page.waitForFunction((wanted) => window.tavirPage.screenRows().some((row) => row.trimEnd() === wanted), dallasVisibleRow);
   const rows = await settledRows(page, closing);
   assert.deepEqual(rows, await linuxChart({ name: "Dallas", deviation: "9", latitude: "32", longitude: "97" }, rows.length));
 });
@@ -360,5 +363,6 @@ test("offline, once opened: two taps give the chart for the spot", async (t) => 
   await page.waitForFunction(() => document.getElementById("place-deviation").value !== "");
   await page.click("#chart-here");
   const rows = await settledRows(page, closing);
-  assert.ok(rows.some((row) => row.startsWith("INTELSAT V-F2    34.5")), rows.join("\n"));
+  // The chart's last satellite, its name and position, above the question.
+  assert.ok(rows.some((row) => row.startsWith(dallasScreenRows.at(-1).slice(0, 21))), rows.join("\n"));
 });
