@@ -11,6 +11,7 @@ import { after, before, test } from "node:test";
 
 import { serveSite } from "../../web/serve.mjs";
 import { launchChromiumProfile, siteDir } from "./browser.mjs";
+import { closingQuestion, dallasScreenRows } from "./golden_session.mjs";
 
 let profileDir;
 let context;
@@ -158,7 +159,10 @@ test("installed, the app starts with the server gone and gives a chart", async (
     await app.keyboard.press("Enter");
   }
   await app.keyboard.type("s");
-  await waitForText(app, "Press <SPACE BAR> to END");
-  const rows = await app.evaluate(() => window.tavirPage.screenRows());
-  assert.ok(rows.some((row) => row.startsWith("INTELSAT V-F2    34.5         105.4")), rows.join("\n"));
+  await waitForText(app, closingQuestion);
+  const rows = (await app.evaluate(() => window.tavirPage.screenRows())).map((row) => row.trimEnd());
+  // The chart's last rows stand above the question, as the golden session has them.
+  const question = rows.indexOf(closingQuestion);
+  assert.ok(question >= 10, rows.join("\n"));
+  assert.deepEqual(rows.slice(question - 10, question), dallasScreenRows.slice(-10));
 });
