@@ -743,3 +743,38 @@ test("at 200% zoom the screen's text is twice its size, and the screen scrolls s
   assert.ok(zoomed.scrolls, "the screen scrolls sideways");
   assert.ok(zoomed.rows >= 15, `${zoomed.rows} rows`);
 });
+
+// The context menu is the browser's own and can't be opened headless: a
+// right click over the selection puts it, selected, in the widget's text
+// field under the pointer, which is what the menu's Copy copies; the copy
+// command stands in for the menu item.
+test("the context menu's Copy: a right click over a selection readies it, and types nothing", async (t) => {
+  const { context, page } = await openPage(session.browser, session.origin, {
+    permissions: ["clipboard-read", "clipboard-write"],
+  });
+  t.after(() => context.close());
+  await toChart(sharedPage(page));
+  const typed = await page.evaluate(() => window.tavirPage.typedCount());
+  const box = await page.locator(".xterm-screen").boundingBox();
+  const cell = { width: box.width / 80, height: box.height / 39 };
+  const at = (row, column) => ({ x: box.x + (column - 0.5) * cell.width, y: box.y + (row - 0.5) * cell.height });
+  const from = at(8, 1);
+  const to = at(9, 40);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 4 });
+  await page.mouse.up();
+  const selection = await page.evaluate(() => window.tavirPage.terminal.getSelection());
+  assert.ok(selection.includes("ECS"), selection);
+  const middle = at(8, 10);
+  await page.mouse.click(middle.x, middle.y, { button: "right" });
+  const field = await page.evaluate(() => {
+    const area = document.activeElement;
+    return { focused: area.classList.contains("xterm-helper-textarea"), value: area.value, start: area.selectionStart, end: area.selectionEnd };
+  });
+  assert.deepEqual(field, { focused: true, value: selection, start: 0, end: selection.length });
+  await page.evaluate(() => document.execCommand("copy"));
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), selection);
+  assert.equal(await page.evaluate(() => window.tavirPage.typedCount()), typed, "no key typed");
+  assert.deepEqual(await page.evaluate(() => window.tavirPage.runs), []);
+});
