@@ -2,13 +2,17 @@
 // after each run the terminal's history and screen hold every line the
 // program wrote exactly as often as after a run without a change of size
 // (no copies of its screens, no cut copies, no stale screens), and every
-// line from before the runs once, in order. In tmux, and under Xvfb in
-// xterm, rxvt-unicode, kitty and alacritty, which each move their history
-// in their own way when they grow or shrink.
+// line from before the runs once, in order. In tmux, GNU screen (in a tmux
+// pane), and under Xvfb in xterm, rxvt-unicode, kitty and alacritty, which
+// each move their history in their own way when they grow or shrink.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "support/chart_transcripts.h"
+#include "support/program_runner.h"
 #include "support/tmux_session.h"
 #include "support/xterm_session.h"
 
@@ -72,6 +77,54 @@ class TmuxTerminal final : public Terminal {
   TmuxSession session_;
 };
 
+// GNU screen in a tmux pane, which gives it its size: screen keeps its own
+// history, written out with its hardcopy -h command.
+class ScreenTerminal final : public Terminal {
+ public:
+  static bool available() {
+    int status = -1;
+    testing::runShell("command -v screen >/dev/null 2>&1", &status);
+    return status == 0 && TmuxSession::available();
+  }
+  ScreenTerminal(const std::string& command, int columns, int rows)
+      : Terminal("GNU screen"),
+        folder_(makeFolder()),
+        session_("SCREENDIR=" + testing::shellQuoted(folder_ + "/sockets") +
+                     " exec screen -c /dev/null -h 10000 -S tavir /bin/sh -c " + testing::shellQuoted(command),
+                 columns, rows) {}
+  ~ScreenTerminal() override {
+    screen("quit");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  void type(const std::string& text) override { session_.sendLiteral(text); }
+  void resize(int columns, int rows) override { session_.resize(columns, rows); }
+  std::vector<std::string> everything() override {
+    const std::string copy = folder_ + "/copy";
+    std::remove(copy.c_str());
+    screen("hardcopy -h " + testing::shellQuoted(copy));
+    for (int i = 0; i < 100 && testing::readFile(copy).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return testing::linesWithoutTrailingBlanks(testing::readFile(copy));
+  }
+  std::vector<std::string> screen() override { return session_.screen(); }
+
+ private:
+  static std::string makeFolder() {
+    std::string pattern = ::testing::TempDir() + "tavir-screen-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    ::mkdir((pattern + "/sockets").c_str(), 0700);
+    return pattern;
+  }
+  void screen(const std::string& command) {
+    testing::runShell("SCREENDIR=" + testing::shellQuoted(folder_ + "/sockets") + " screen -S tavir -X " + command +
+                      " >/dev/null 2>&1");
+  }
+
+  std::string folder_;
+  TmuxSession session_;
+};
+
 class XTerminalWindow final : public Terminal {
  public:
   XTerminalWindow(const std::string& command, int columns, int rows, XTerminal kind)
@@ -102,9 +155,9 @@ struct Run {
   std::vector<Size> atChart;
   bool drag = false;
   // The terminals where the run is known to leave other lines: a narrower
-  // window makes tmux, rxvt-unicode, kitty and alacritty wrap the long
-  // lines anew, and how many rows they then push into their history no
-  // cursor report tells; xterm cuts every line to a narrower window, its
+  // window makes tmux, rxvt-unicode, kitty, alacritty and GNU screen wrap
+  // the long lines anew, and how many rows they then push into their history
+  // no cursor report tells; xterm cuts every line to a narrower window, its
   // history's too. Their differences are told, not failed.
   std::vector<std::string> differsIn = {};
 };
@@ -122,7 +175,7 @@ const std::vector<Run>& runs() {
        {},
        {{60, 24}, {80, 24}},
        false,
-       {"tmux", "rxvt-unicode", "kitty", "alacritty"}},
+       {"tmux", "rxvt-unicode", "kitty", "alacritty", "GNU screen"}},
       {"the full run, in a reply and at the chart", fullRun, fullRun, false, {"xterm"}},
       {"a drag through ten sizes in half a second",
        {},
@@ -224,6 +277,12 @@ void expectEachLineAsOftenAsWithoutAChange(Terminal& terminal) {
 TEST(RealTerminalHistoryTmux, EachLineAsOftenAsWithoutAChangeOfSize) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   TmuxTerminal terminal(script(), 80, 24);
+  expectEachLineAsOftenAsWithoutAChange(terminal);
+}
+
+TEST(RealTerminalHistoryScreen, EachLineAsOftenAsWithoutAChangeOfSize) {
+  if (!ScreenTerminal::available()) GTEST_SKIP() << "GNU screen or tmux is not installed";
+  ScreenTerminal terminal(script(), 80, 24);
   expectEachLineAsOftenAsWithoutAChange(terminal);
 }
 
