@@ -19,7 +19,7 @@ std::string crlfLines(const std::vector<std::string>& texts);
 // the last one is the last line (empty when the text ends in a line end).
 std::vector<std::string> crlfSplit(const std::string& text);
 
-// "  Press <SPACE BAR> to END, ...": the question after every chart.
+// The closing question that follows every chart, as the golden session has it.
 const std::string& closingQuestion();
 
 // The six heading lines of the Dallas chart (latitude 32, longitude 97,
