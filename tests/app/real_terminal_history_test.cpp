@@ -212,7 +212,10 @@ void change(Terminal& terminal, const std::vector<Size>& sizes, bool drag, const
     std::this_thread::sleep_for(std::chrono::milliseconds(drag ? 40 : 400));
   }
   if (!sizes.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  if (!sizes.empty() && sizes.back().columns >= 80 && sizes.back().rows >= 15) EXPECT_TRUE(terminal.waitFor(shown));
+  // Braced: GoogleTest's macros are an if-else of their own.
+  if (!sizes.empty() && sizes.back().columns >= 80 && sizes.back().rows >= 15) {
+    EXPECT_TRUE(terminal.waitFor(shown));
+  }
 }
 
 // What a run added against what the first run, without a change, added.
@@ -239,7 +242,9 @@ void expectEachLineAsOftenAsWithoutAChange(Terminal& terminal) {
   for (std::size_t i = 0; i < runs().size(); ++i) {
     const Run& run = runs()[i];
     SCOPED_TRACE(run.name);
-    if (i > 0) ASSERT_TRUE(terminal.waitFor("ended " + std::to_string(i), false));
+    if (i > 0) {
+      ASSERT_TRUE(terminal.waitFor("ended " + std::to_string(i), false));
+    }
     ASSERT_TRUE(terminal.waitFor("Continue (Y/n)?"));
     terminal.type("y\r");
     ASSERT_TRUE(terminal.waitFor("Location name:"));
