@@ -1,6 +1,7 @@
 // The page's weight and speed: the compressed copies `make web` lays out and
-// the server's choice among them, what a first visit moves, and a host
-// that compresses by itself.
+// the server's choice among them, what a first visit moves, the time to the
+// introduction on a slow phone's network and CPU, the module requested with
+// the scripts, and a host that compresses by itself.
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
 import { createServer, request } from "node:http";
@@ -10,10 +11,11 @@ import { brotliDecompressSync, createGzip, gunzipSync } from "node:zlib";
 
 import { countTraffic, serveSite } from "../../web/serve.mjs";
 import { launchChromium, siteDir } from "./browser.mjs";
-import { measureFirstVisit } from "./measure_page.mjs";
+import { measureFirstVisit, slowProfile } from "./measure_page.mjs";
 
 // What a first visit may move, both ways, headers included.
 const budget = 250 * 1000;
+const slowIntroductionMs = 2500;
 
 let browser;
 
@@ -93,6 +95,31 @@ test(`a first visit moves at most ${budget / 1000} kB, every file compressed`, a
   assert.ok(visit.introductionMs <= 1000, `introduction at ${visit.introductionMs} ms`);
   const plain = visit.files.filter((file) => file.encoding !== "br").map((file) => file.name);
   assert.deepEqual(plain, [], "files sent without brotli");
+});
+
+// The slow profile's time is the best of up to three first visits: the
+// machine is shared, and one visit can be slowed by another's load.
+async function slowVisits() {
+  const visits = [];
+  while (visits.length < 3 && !visits.some((visit) => visit.introductionMs <= slowIntroductionMs))
+    visits.push(await measureFirstVisit(browser, siteDir, { profile: slowProfile }));
+  return visits;
+}
+
+test(`on the slow profile the introduction shows within ${slowIntroductionMs / 1000} s, the module requested with the scripts`, async () => {
+  const visits = await slowVisits();
+  console.log(`slow profile: introduction at ${visits.map((visit) => `${visit.introductionMs.toFixed(0)} ms`).join(", then ")}`);
+  const visit = visits.reduce((best, next) => (next.introductionMs < best.introductionMs ? next : best));
+  assert.ok(visit.introductionMs <= slowIntroductionMs, `${visit.introductionMs} ms`);
+  // The preload is the module's one request, made before the scripts have
+  // come: the page's script uses it and asks for no second copy.
+  const requests = (name) => visit.files.filter((file) => file.name === name);
+  assert.equal(requests("tavir.wasm").length, 1);
+  const [module] = requests("tavir.wasm");
+  for (const script of ["xterm.js", "tavir.js", "tavir_page.js"]) {
+    const [loaded] = requests(script);
+    assert.ok(module.requested < loaded.finished, `tavir.wasm asked for only after ${script} had come`);
+  }
 });
 
 // A stand-in for a host that compresses by itself: it knows nothing of the
