@@ -1,5 +1,6 @@
 // Lays out the page's static files in one folder: the wasm module and its
-// JavaScript, the page's own files, xterm.js with its style sheet, the
+// JavaScript, the page's own files, xterm.js with its style sheet (these
+// two, the page's script and its style sheets inside index.html), the
 // manifest and the icons drawn for it. The service worker gets the list of
 // them and a version made from their contents, so that a changed page
 // replaces the cached one. Beside each file go its gzip and brotli copies
@@ -38,9 +39,29 @@ const files = {
   "icon-maskable-512.png": drawIcon(512, { maskable: true }),
 };
 
+// The page's style sheets and its scripts go inside index.html: a first
+// visit then waits one round trip for the page and the module, and not a
+// second one for what the page names. The module's loader is also left a
+// file of its own, for node (the redirected runs).
+const inlined = ["xterm.css", "tavir_page.css", "position_panel.css", "xterm.js", "tavir.js", "tavir_page.js"];
+const keptBeside = ["tavir.js"];
+let page = files["index.html"].toString("utf8");
+for (const name of inlined) {
+  const body = files[name].toString("utf8");
+  const [tag, element, content] = name.endsWith(".css")
+    ? [`<link rel="stylesheet" href="${name}">`, "style", body]
+    : [`<script src="${name}"></script>`, "script", body.replace(/<\/script/gi, "<\\/script")];
+  if (!page.includes(tag)) throw new Error(`index.html: no ${tag} to put ${name} in`);
+  if (content.toLowerCase().includes(`</${element}`)) throw new Error(`${name} would end its <${element}>`);
+  page = page.replace(tag, () => `<${element}>\n${content}\n</${element}>`);
+  if (!keptBeside.includes(name)) delete files[name];
+}
+files["index.html"] = Buffer.from(page);
+
 const version = createHash("sha256");
 for (const [name, bytes] of Object.entries(files)) version.update(name).update(bytes);
-const cached = ["./", ...Object.keys(files)];
+// The page is kept as the folder, where it is first loaded from.
+const cached = ["./", ...Object.keys(files).filter((name) => name !== "index.html")];
 files["service_worker.js"] = Buffer.from(
   readFileSync(join(pageDir, "service_worker.js"), "utf8")
     .replace("@CACHE_VERSION@", version.digest("hex").slice(0, 16))
@@ -49,10 +70,12 @@ files["service_worker.js"] = Buffer.from(
 if (files["service_worker.js"].includes("@")) throw new Error("service_worker.js: a placeholder was not filled in");
 
 mkdirSync(siteDir, { recursive: true });
-// Copies whose file is gone would be served for nothing.
+// Files now inside the page, and copies whose file is gone, would be
+// served for nothing.
 for (const name of readdirSync(siteDir)) {
   const plain = name.replace(/\.(gz|br)$/, "");
-  if (plain !== name && !(plain in files)) rmSync(join(siteDir, name));
+  const ours = plain !== name || inlined.includes(plain);
+  if (ours && !(plain in files)) rmSync(join(siteDir, name));
 }
 for (const [name, bytes] of Object.entries(files)) {
   writeFileSync(join(siteDir, name), bytes);

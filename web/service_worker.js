@@ -22,12 +22,15 @@ self.addEventListener("activate", (event) => {
   );
 });
 
-// The kept copy first; the network only for what was never kept.
+// The kept copy first; the network only for what was never kept. The page
+// is kept once, as the folder: index.html is the same page.
 self.addEventListener("fetch", (event) => {
-  if (event.request.method !== "GET" || new URL(event.request.url).origin !== self.location.origin) return;
+  const url = new URL(event.request.url);
+  if (event.request.method !== "GET" || url.origin !== self.location.origin) return;
+  if (url.pathname.endsWith("/index.html")) url.pathname = url.pathname.slice(0, -"index.html".length);
   event.respondWith(
     caches.open(cacheName).then((cache) =>
-      cache.match(event.request, { ignoreSearch: true }).then((kept) => kept ?? fetch(event.request)),
+      cache.match(url.href, { ignoreSearch: true }).then((kept) => kept ?? fetch(event.request)),
     ),
   );
 });

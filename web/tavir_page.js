@@ -563,8 +563,11 @@
     glyphs: () => glyphs,
   };
 
-  // The first run starts at the screen's size, once the fonts are in.
-  (document.fonts ? document.fonts.ready : Promise.resolve()).then(() => {
+  // The first run starts at the screen's size, once the fonts are in. With
+  // none loading it starts at once: `ready` would wait for the page's last
+  // module as well.
+  const fontsIn = document.fonts && document.fonts.status !== "loaded" ? document.fonts.ready : Promise.resolve();
+  fontsIn.then(() => {
     fitScreen();
     startRun();
   });

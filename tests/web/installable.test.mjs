@@ -131,7 +131,10 @@ test("the service worker keeps every file of the site", async () => {
   const site = readdirSync(siteDir).filter((name) => !/\.(gz|br)$/.test(name) && name !== "service_worker.js");
   const missing = await page.evaluate(async (names) => {
     const gone = [];
-    for (const name of ["./", ...names]) if (!(await caches.match(new URL(name, location.href).href))) gone.push(name);
+    for (const name of ["./", ...names]) {
+      const response = await fetch(name).catch(() => null);
+      if (!response?.ok || !(await caches.match(new URL(name === "index.html" ? "./" : name, location.href).href))) gone.push(name);
+    }
     return gone;
   }, site);
   assert.deepEqual(missing, []);

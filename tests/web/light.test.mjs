@@ -83,9 +83,9 @@ test(`a first visit moves at most ${budget / 1000} kB, every file compressed`, a
     `first visit: ${visit.bytesReceived} bytes to the browser, ${visit.bytesSentByBrowser} from it; introduction at ${visit.introductionMs.toFixed(0)} ms`,
   );
   // The count holds at least the compressed copies of what the page
-  // loaded itself, and the page loaded the module and xterm.js.
+  // loaded itself, and the page loaded itself and the module.
   const loaded = visit.files.map((file) => file.name);
-  for (const name of ["./", "tavir.wasm", "tavir.js", "xterm.js", "tavir_page.js"]) assert.ok(loaded.includes(name), name);
+  for (const name of ["./", "tavir.wasm"]) assert.ok(loaded.includes(name), name);
   const compressed = visit.files.reduce(
     (sum, file) => sum + readFileSync(join(siteDir, `${file.name === "./" ? "index.html" : file.name}.br`)).length,
     0,
@@ -111,15 +111,14 @@ test(`on the slow profile the introduction shows within ${slowIntroductionMs / 1
   console.log(`slow profile: introduction at ${visits.map((visit) => `${visit.introductionMs.toFixed(0)} ms`).join(", then ")}`);
   const visit = visits.reduce((best, next) => (next.introductionMs < best.introductionMs ? next : best));
   assert.ok(visit.introductionMs <= slowIntroductionMs, `${visit.introductionMs} ms`);
-  // The preload is the module's one request, made before the scripts have
-  // come: the page's script uses it and asks for no second copy.
+  // The preload is the module's one request, made while the page and its
+  // scripts are still coming: the page's script uses it and asks for no
+  // second copy.
   const requests = (name) => visit.files.filter((file) => file.name === name);
   assert.equal(requests("tavir.wasm").length, 1);
   const [module] = requests("tavir.wasm");
-  for (const script of ["xterm.js", "tavir.js", "tavir_page.js"]) {
-    const [loaded] = requests(script);
-    assert.ok(module.requested < loaded.finished, `tavir.wasm asked for only after ${script} had come`);
-  }
+  const [page] = requests("./");
+  assert.ok(module.requested < page.finished, "tavir.wasm asked for only after the page had come");
 });
 
 // A stand-in for a host that compresses by itself: it knows nothing of the

@@ -29,6 +29,9 @@ function runSession(createTavir, compiled, steps) {
       inputByte: () => -1,
       writeOutput: () => {},
       writeTerminal: () => {},
+      // The page's screen at its usual size, nothing on it before the run.
+      screenRows: () => 25,
+      screenInUse: () => false,
       takeTyped: (capacity) => Uint8Array.from(typed.splice(0, capacity)),
       waitTyped: () => {
         stacks.push(stack());
