@@ -260,5 +260,5 @@ serve-web: web
 test-web:
 	$(call need,test-web,--install)
 	@$(MAKE) --no-print-directory web program PRESET=default BUILD_DIR=build
-	TAVIR_SITE_DIR=$(abspath $(WEB_DIR)) TAVIR_BINARY=$(abspath build)/tavir TAVIR_WEB_BUILD_DIR=$(abspath $(WEB_BUILD_DIR)) \
+	TAVIR_SITE_DIR=$(abspath $(WEB_DIR)) TAVIR_BINARY=$(abspath build)/tavir \
 	  TAVIR_SCREENSHOT=$(abspath $(WEB_BUILD_DIR))/page.png node --test tests/web/

@@ -23,26 +23,14 @@ list(FILTER TAVIR_WEB_SOURCES EXCLUDE REGEX "/src/platform/(linux|memory)/")
 file(GLOB TAVIR_WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS ${TAVIR_ROOT}/src/platform/web/*.cpp)
 set(TAVIR_HOST_LIBRARY ${TAVIR_ROOT}/src/platform/web/web_host_library.js)
 
-# The program's objects once, linked twice: the page's module, and the same
-# with every function's name kept and every function that may wait
-# instrumented, to find the ones that do (tests/web/waiting_functions.mjs).
-add_library(tavir_web_objects OBJECT ${TAVIR_WEB_SOURCES} ${TAVIR_WEB_PLATFORM_SOURCES} ${TAVIR_ROOT}/src/app/web_main.cpp)
-target_include_directories(tavir_web_objects PRIVATE ${TAVIR_ROOT}/src)
-add_executable(tavir_web $<TARGET_OBJECTS:tavir_web_objects>)
-add_executable(tavir_web_names $<TARGET_OBJECTS:tavir_web_objects>)
-# Asyncify instruments only the functions that are on the stack at a wait
-# (web/waiting_functions.txt, one wasm function name a line): the module is
-# a third smaller and quicker to compile. A function missing there, on the
-# way to a wait that is reached, stops the run at that wait; the page's
-# tests reach every wait (tests/web/waits.test.mjs).
-set(TAVIR_WAITING_FUNCTIONS ${TAVIR_ROOT}/web/waiting_functions.txt)
-set_target_properties(tavir_web PROPERTIES OUTPUT_NAME tavir SUFFIX .js
-  LINK_DEPENDS "${TAVIR_HOST_LIBRARY};${TAVIR_WAITING_FUNCTIONS}")
-set_target_properties(tavir_web_names PROPERTIES OUTPUT_NAME tavir_names SUFFIX .js LINK_DEPENDS ${TAVIR_HOST_LIBRARY})
-target_link_options(tavir_web PRIVATE -sASYNCIFY_ONLY=@${TAVIR_WAITING_FUNCTIONS})
-target_link_options(tavir_web_names PRIVATE --profiling-funcs)
-foreach(target tavir_web tavir_web_names)
-target_link_options(${target} PRIVATE
+add_executable(tavir_web ${TAVIR_WEB_SOURCES} ${TAVIR_WEB_PLATFORM_SOURCES} ${TAVIR_ROOT}/src/app/web_main.cpp)
+target_include_directories(tavir_web PRIVATE ${TAVIR_ROOT}/src)
+set_target_properties(tavir_web PROPERTIES OUTPUT_NAME tavir SUFFIX .js LINK_DEPENDS ${TAVIR_HOST_LIBRARY})
+# Asyncify instruments every function that may be on the stack at a wait.
+# Only those that are (ASYNCIFY_ONLY) would make the module 7 kB lighter
+# with brotli, but the list must follow every new way to a wait: the
+# cursor report after a resize waits from any flush of the display.
+target_link_options(tavir_web PRIVATE
   -fexceptions
   --js-library=${TAVIR_HOST_LIBRARY}
   -sASYNCIFY=1
@@ -65,7 +53,6 @@ target_link_options(${target} PRIVATE
   "-sEXPORTED_FUNCTIONS=['_main','_tavir_glyph']"
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString']"
   -Os)
-endforeach()
 
 # The site: the module, the page's own files, xterm.js, the manifest and its
 # icons, with the service worker's list of them and a gzip and a brotli
