@@ -3,7 +3,6 @@
 // prompt is out before the program waits for the reply to it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,26 +10,13 @@
 #include <chrono>
 #include <string>
 
+#include "support/pty_program.h"
+
 namespace tavir::app {
 namespace {
 
 // What comes out of `fd` until `text` has come, or two seconds have passed.
-std::string readUntil(int fd, const std::string& text) {
-  std::string got;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (got.find(text) == std::string::npos) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
-    char chunk[4096];
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n <= 0) break;
-    got.append(chunk, static_cast<std::size_t>(n));
-  }
-  return got;
-}
+std::string readUntil(int fd, const std::string& text) { return testing::readUntil(fd, text, std::chrono::seconds(2)); }
 
 TEST(PipedRun, EachPromptIsOutBeforeTheProgramWaitsForItsReply) {
   int toProgram[2];
