@@ -3,7 +3,6 @@
 // as at every ending signal.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,16 +24,9 @@ using platform::testing::sameSettings;
 // for writing only, so the keyboard's read fails once a key is typed.
 TEST(HangUpRun, AKeyboardThatCannotBeReadGivesTheTerminalBackAndEndsBySighup) {
   PseudoTerminal pty;
-  ASSERT_TRUE(pty.ok());
-  const winsize size{25, 80, 0, 0};
-  ASSERT_EQ(::ioctl(pty.master(), TIOCSWINSZ, &size), 0);
+  pid_t child = -1;
   termios before{};
-  ASSERT_EQ(::tcgetattr(pty.slave(), &before), 0);
-
-  const pid_t child = testing::startOnTerminal(pty, testing::Keyboard::WriteOnly);
-  ASSERT_GE(child, 0);
-  const std::string drawn = testing::readUntil(pty.master(), "Continue (Y/n)? ", std::chrono::seconds(10));
-  ASSERT_NE(drawn.find("Continue (Y/n)? "), std::string::npos) << drawn;
+  ASSERT_NO_FATAL_FAILURE(testing::startToFirstQuestion(pty, testing::Keyboard::WriteOnly, child, before));
   termios raw{};
   ASSERT_EQ(::tcgetattr(pty.slave(), &raw), 0);
   EXPECT_EQ(raw.c_lflag & ICANON, 0u) << "the run had taken raw mode";

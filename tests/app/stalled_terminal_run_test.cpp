@@ -38,16 +38,10 @@ class StalledTerminal : public ::testing::TestWithParam<int> {};
 TEST_P(StalledTerminal, AnEndingSignalEndsTheRunAtOnceWithItsStatus) {
   const int signal = GetParam();
   PseudoTerminal pty;
-  ASSERT_TRUE(pty.ok());
-  winsize size{25, 80, 0, 0};
-  ASSERT_EQ(::ioctl(pty.master(), TIOCSWINSZ, &size), 0);
+  pid_t child = -1;
   termios before{};
-  ASSERT_EQ(::tcgetattr(pty.slave(), &before), 0);
-
-  const pid_t child = testing::startOnTerminal(pty);
-  ASSERT_GE(child, 0);
-  const std::string drawn = testing::readUntil(pty.master(), "Continue (Y/n)? ", std::chrono::seconds(10));
-  ASSERT_NE(drawn.find("Continue (Y/n)? "), std::string::npos) << drawn;
+  ASSERT_NO_FATAL_FAILURE(testing::startToFirstQuestion(pty, testing::Keyboard::ReadWrite, child, before));
+  winsize size{25, 80, 0, 0};  // the window it was started on
 
   // From now on nothing is read: tall windows make repaints far larger than
   // what the terminal holds, until the run's write waits for room.

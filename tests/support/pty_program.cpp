@@ -1,6 +1,7 @@
 #include "support/pty_program.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -46,6 +47,18 @@ pid_t startOnTerminal(const platform::testing::PseudoTerminal& pty, Keyboard key
   ::dup2(quiet, 2);
   ::execve(TAVIR_BINARY, arguments, environment);
   ::_exit(121);
+}
+
+void startToFirstQuestion(const platform::testing::PseudoTerminal& pty, Keyboard keyboard, pid_t& child,
+                          termios& before) {
+  ASSERT_TRUE(pty.ok());
+  const winsize size{25, 80, 0, 0};
+  ASSERT_EQ(::ioctl(pty.master(), TIOCSWINSZ, &size), 0);
+  ASSERT_EQ(::tcgetattr(pty.slave(), &before), 0);
+  child = startOnTerminal(pty, keyboard);
+  ASSERT_GE(child, 0);
+  const std::string drawn = readUntil(pty.master(), "Continue (Y/n)? ", std::chrono::seconds(10));
+  ASSERT_NE(drawn.find("Continue (Y/n)? "), std::string::npos) << drawn;
 }
 
 bool waitForEnd(pid_t child, int& status) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <string>
@@ -25,6 +26,13 @@ enum class Keyboard {
 // xterm-256color), so the user's own settings cannot change the run. The
 // child's pid, or -1 when it could not be forked.
 pid_t startOnTerminal(const platform::testing::PseudoTerminal& pty, Keyboard keyboard = Keyboard::ReadWrite);
+
+// Starts the built program as startOnTerminal does, on a window of 80x25,
+// and reads until its first question has come; `before` gets the
+// terminal's settings from before the start. Fails the test (fatally) when
+// either does not happen: call it through ASSERT_NO_FATAL_FAILURE.
+void startToFirstQuestion(const platform::testing::PseudoTerminal& pty, Keyboard keyboard, pid_t& child,
+                          termios& before);
 
 // Waits up to five seconds for `child` to end, and writes its wait status
 // to `status`. A child still running then is killed and reaped, and the
