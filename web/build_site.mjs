@@ -70,11 +70,13 @@ files["service_worker.js"] = Buffer.from(
 if (files["service_worker.js"].includes("@")) throw new Error("service_worker.js: a placeholder was not filled in");
 
 mkdirSync(siteDir, { recursive: true });
-// Files now inside the page, and copies whose file is gone, would be
-// served for nothing.
-for (const name of readdirSync(siteDir)) {
+// What an earlier layout left that this one has not (a file with its
+// copies, now gone or inside the page) would be served, and kept by the
+// worker, for nothing. Anything else in the folder is not ours.
+const earlier = new Set(readdirSync(siteDir));
+for (const name of earlier) {
   const plain = name.replace(/\.(gz|br)$/, "");
-  const ours = plain !== name || inlined.includes(plain);
+  const ours = plain !== name || earlier.has(`${name}.br`) || inlined.includes(plain);
   if (ours && !(plain in files)) rmSync(join(siteDir, name));
 }
 for (const [name, bytes] of Object.entries(files)) {
