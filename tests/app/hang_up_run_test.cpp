@@ -26,7 +26,7 @@ TEST(HangUpRun, AKeyboardThatCannotBeReadGivesTheTerminalBackAndEndsBySighup) {
   PseudoTerminal pty;
   pid_t child = -1;
   termios before{};
-  ASSERT_NO_FATAL_FAILURE(testing::startToFirstQuestion(pty, testing::Keyboard::WriteOnly, child, before));
+  ASSERT_NO_FATAL_FAILURE(testing::startToFirstQuestion(pty, testing::Keyboard::writeOnly, child, before));
   termios raw{};
   ASSERT_EQ(::tcgetattr(pty.slave(), &raw), 0);
   EXPECT_EQ(raw.c_lflag & ICANON, 0u) << "the run had taken raw mode";

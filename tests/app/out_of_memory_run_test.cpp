@@ -49,7 +49,7 @@ TEST(OutOfMemoryRun, IsReportedAsError7WithTheClosingSequenceAndStatus255) {
   PseudoTerminal pty;
   pid_t child = -1;
   termios before{};
-  ASSERT_NO_FATAL_FAILURE(testing::startToFirstQuestion(pty, testing::Keyboard::ReadWrite, child, before));
+  ASSERT_NO_FATAL_FAILURE(testing::startToFirstQuestion(pty, testing::Keyboard::readWrite, child, before));
   winsize size{25, 80, 0, 0};  // the window it was started on
 
   // Half a megabyte more than it holds now; a screen of 60000 rows needs

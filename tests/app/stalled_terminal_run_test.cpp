@@ -40,7 +40,7 @@ TEST_P(StalledTerminal, AnEndingSignalEndsTheRunAtOnceWithItsStatus) {
   PseudoTerminal pty;
   pid_t child = -1;
   termios before{};
-  ASSERT_NO_FATAL_FAILURE(testing::startToFirstQuestion(pty, testing::Keyboard::ReadWrite, child, before));
+  ASSERT_NO_FATAL_FAILURE(testing::startToFirstQuestion(pty, testing::Keyboard::readWrite, child, before));
   winsize size{25, 80, 0, 0};  // the window it was started on
 
   // From now on nothing is read: tall windows make repaints far larger than

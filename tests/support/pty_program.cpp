@@ -39,7 +39,7 @@ pid_t startOnTerminal(const platform::testing::PseudoTerminal& pty, Keyboard key
   ::setsid();
   // The first terminal opened read-write becomes the controlling one.
   const int display = ::open(path, O_RDWR);
-  const int keys = keyboard == Keyboard::WriteOnly ? ::open(path, O_WRONLY) : display;
+  const int keys = keyboard == Keyboard::writeOnly ? ::open(path, O_WRONLY) : display;
   const int quiet = ::open("/dev/null", O_WRONLY);
   if (display < 0 || keys < 0 || quiet < 0 || ::ioctl(display, TIOCSCTTY, 0) != 0) ::_exit(120);
   ::dup2(keys, 0);

@@ -15,9 +15,9 @@ std::string readUntil(int fd, const std::string& text, std::chrono::milliseconds
 
 // How the started program's standard input reaches the terminal.
 enum class Keyboard {
-  ReadWrite,
+  readWrite,
   // As `tavir 0>"$(tty)"`: the keyboard's read fails once a key is typed.
-  WriteOnly,
+  writeOnly,
 };
 
 // Starts the built program in a session of its own whose controlling
@@ -25,7 +25,7 @@ enum class Keyboard {
 // standard error to /dev/null, and a fixed environment (the terminal type
 // xterm-256color), so the user's own settings cannot change the run. The
 // child's pid, or -1 when it could not be forked.
-pid_t startOnTerminal(const platform::testing::PseudoTerminal& pty, Keyboard keyboard = Keyboard::ReadWrite);
+pid_t startOnTerminal(const platform::testing::PseudoTerminal& pty, Keyboard keyboard = Keyboard::readWrite);
 
 // Starts the built program as startOnTerminal does, on a window of 80x25,
 // and reads until its first question has come; `before` gets the
