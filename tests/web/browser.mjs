@@ -1,10 +1,12 @@
 // The browser tests' set-up: the page served on 127.0.0.1 by a server of
 // their own, and Debian's chromium (found on PATH, or named by CHROMIUM)
 // driven by playwright-core.
+import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 import { dirname, join } from "node:path";
+import { after, before } from "node:test";
 
 import { serveSite } from "../../web/serve.mjs";
 
@@ -70,6 +72,20 @@ export async function startBrowser() {
   };
 }
 
+// The server and browser of startBrowser for the test file that calls
+// this: started before its first test, closed after its last.
+export function browserForThisFile() {
+  const session = {};
+  before(async () => {
+    assert.ok(siteDir && binary, "TAVIR_SITE_DIR and TAVIR_BINARY name the page and the Linux build");
+    Object.assign(session, await startBrowser());
+  });
+  after(async () => {
+    await session.close?.();
+  });
+  return session;
+}
+
 // A page with the program started, every request outside the origin
 // recorded (there must be none).
 export async function openPage(browser, origin, options = {}) {
@@ -82,10 +98,6 @@ export async function openPage(browser, origin, options = {}) {
   await page.goto(`${origin}/`);
   await page.waitForFunction(() => window.tavirPage?.screenRows().some((row) => row.trim() !== ""));
   return { context, page, foreign };
-}
-
-export function screenRows(page) {
-  return page.evaluate(() => window.tavirPage.screenRows());
 }
 
 // The calls the tests share between browsers (browser_cases.mjs) on a

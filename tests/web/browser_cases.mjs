@@ -6,25 +6,9 @@ import assert from "node:assert/strict";
 
 import { closingQuestion, dallasScreenRows } from "./golden_session.mjs";
 import { LinuxTerminal } from "./linux_terminal.mjs";
+import { introductionEnd, screenRows, settledRows } from "./page_screen.mjs";
 
-export const introductionEnd = "Continue (Y/n)?";
 export const chartTitle = "              Satellite Aiming Chart for Dallas";
-
-export function screenRows(page) {
-  return page.evaluate(() => window.tavirPage.screenRows());
-}
-
-// The page's screen once it has stopped changing and shows `text`.
-export async function settledRows(page, text) {
-  await page.waitForFunction((wanted) => window.tavirPage?.screenRows().join("\n").includes(wanted), text);
-  let last = null;
-  for (;;) {
-    const rows = await screenRows(page);
-    if (last && rows.join("\n") === last.join("\n")) return rows;
-    last = rows;
-    await page.waitForTimeout(100);
-  }
-}
 
 export async function openSite(page, origin) {
   await page.goto(`${origin}/`);

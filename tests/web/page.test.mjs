@@ -6,35 +6,15 @@ import { execFileSync, spawnSync } from "node:child_process";
 import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { binary, openPage, screenRows, sharedPage, siteDir, startBrowser } from "./browser.mjs";
-import { browserCases, introductionEnd, toChart } from "./browser_cases.mjs";
+import { binary, browserForThisFile, openPage, sharedPage, siteDir } from "./browser.mjs";
+import { browserCases, toChart } from "./browser_cases.mjs";
 import { closingQuestion, dallasScreenRows, dallasSession } from "./golden_session.mjs";
 import { LinuxTerminal } from "./linux_terminal.mjs";
+import { introductionEnd, screenRows, settledRows } from "./page_screen.mjs";
 
-let session;
-
-before(async () => {
-  assert.ok(siteDir && binary, "TAVIR_SITE_DIR and TAVIR_BINARY name the page and the Linux build");
-  session = await startBrowser();
-});
-
-after(async () => {
-  await session?.close();
-});
-
-// The page's screen once it has stopped changing and shows `text`.
-async function settledRows(page, text) {
-  await page.waitForFunction((wanted) => window.tavirPage.screenRows().join("\n").includes(wanted), text);
-  let last = null;
-  for (;;) {
-    const rows = await screenRows(page);
-    if (last && rows.join("\n") === last.join("\n")) return rows;
-    last = rows;
-    await page.waitForTimeout(100);
-  }
-}
+const session = browserForThisFile();
 
 // One step of typing: literal text key by key, or a named key.
 async function typeInPage(page, step) {

@@ -7,41 +7,25 @@ import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { binary, screenRows, siteDir, startBrowser } from "./browser.mjs";
+import { binary, browserForThisFile } from "./browser.mjs";
 import { closingQuestion, dallasScreenRows } from "./golden_session.mjs";
 import { LinuxTerminal } from "./linux_terminal.mjs";
+import { introductionEnd, screenRows, settledRows as shownAndSettled } from "./page_screen.mjs";
 import { decimalYear } from "../../web/magnetic_model.mjs";
 
 const require = createRequire(join(dirname(fileURLToPath(import.meta.url)), "..", "..", "web", "package.json"));
 const { calculateMagneticField } = require("magvar");
 
-const introductionEnd = "Continue (Y/n)?";
 const closing = closingQuestion;
 // The first row of the golden chart whose satellite Dallas sees.
 const dallasVisibleRow = dallasScreenRows.find((row) => !row.includes("Not Visible"));
-let session;
+const session = browserForThisFile();
 
-before(async () => {
-  assert.ok(siteDir && binary, "TAVIR_SITE_DIR and TAVIR_BINARY name the page and the Linux build");
-  session = await startBrowser();
-});
-
-after(async () => {
-  await session?.close();
-});
-
-// The page's screen once it has stopped changing and shows `text`.
-async function settledRows(page, text) {
-  await page.waitForFunction((wanted) => window.tavirPage.screenRows().join("\n").includes(wanted), text);
-  let last = null;
-  for (;;) {
-    const rows = await screenRows(page);
-    if (last && rows.join("\n") === last.join("\n")) return rows;
-    last = rows;
-    await page.waitForTimeout(150);
-  }
+// The page's screen once it shows `text` and is the same 150 ms later.
+function settledRows(page, text) {
+  return shownAndSettled(page, text, 150);
 }
 
 // A fresh page at `hash` once it shows `shows`, every request it makes
