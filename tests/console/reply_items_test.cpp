@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "arithmetic/decimal_to_extended.h"
@@ -12,6 +13,8 @@
 
 namespace tavir::console {
 namespace {
+
+constexpr bool longDoubleHoldsExtended = std::numeric_limits<long double>::digits >= 64;
 
 using arithmetic::decimalToExtended;
 using Kind = Terminator::Kind;
@@ -211,13 +214,17 @@ TEST(ReplyItems, RoundedToDoubleThenToSingleAtTies) {
     const int binade = std::ilogb(tie);
     const long double extended =
         tie + c.halfDoubleUnits * std::ldexp(1.0L, binade - 53) + c.extendedUnits * std::ldexp(1.0L, binade - 63);
-    const auto converted = decimalToExtended(c.digits, c.exponent);
-    ASSERT_TRUE(converted);
-    EXPECT_EQ(arithmetic::wordsOf(*converted), x87WordsOf(extended));
-
     const float rounded = std::ldexp(static_cast<float>(c.f) + (c.roundsUp ? 1.0F : 0.0F), c.unit);
     const float roundedOnce = std::ldexp(static_cast<float>(c.f) + (c.roundsUp != c.once ? 1.0F : 0.0F), c.unit);
-    EXPECT_EQ(bitsOf(static_cast<float>(extended)), bitsOf(roundedOnce));
+    const auto converted = decimalToExtended(c.digits, c.exponent);
+    ASSERT_TRUE(converted);
+    // The expected extended value is built in long double, which holds it
+    // only where it has 64 bits of significand or more (not on 32-bit ARM).
+    if (longDoubleHoldsExtended) {
+      EXPECT_EQ(arithmetic::wordsOf(*converted), x87WordsOf(extended));
+      EXPECT_EQ(bitsOf(static_cast<float>(extended)), bitsOf(roundedOnce));
+    }
+
     const NumberItem item = readNumberItem(reply, 0);
     if (std::isinf(rounded)) {
       EXPECT_EQ(item.error, overflow);
