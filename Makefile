@@ -28,8 +28,11 @@ $(error TARGET=$(TARGET): the cross targets are $(CROSS_TARGETS), or none for th
 endif
 TOOLCHAIN := $(CURDIR)/cmake/cross/$(CROSS).cmake
 endif
-# A cross target's packages, from its toolchain file.
-cross_packages = $(shell sed -n 's/^set(TAVIR_CROSS_PACKAGES \(.*\))$$/\1/p' cmake/cross/$(1).cmake)
+# A cross target's setting NAME, from its line in its toolchain file:
+# $(call cross_setting,TARGET,NAME).
+cross_setting = $(shell sed -n 's/^set($(2) \(.*\))$$/\1/p' cmake/cross/$(1).cmake)
+# A cross target's packages.
+cross_packages = $(call cross_setting,$(1),TAVIR_CROSS_PACKAGES)
 
 PRESET ?= $(or $(CROSS),default)
 BUILD_DIR ?= $(if $(filter default,$(PRESET)),build,build-$(PRESET))
@@ -110,16 +113,20 @@ install: program
 # $(DEB_DIR)/tavir_VERSION_ARCH.deb, from a folder of its own with release
 # settings (the preset deb, with the cross target's toolchain), checked with
 # lintian (as an ordinary user: scripts/lintian) and by scripts/check-deb
-# on a copy unpacked into a temporary root.
-DEB_DIR ?= build-deb$(if $(CROSS),-$(CROSS))
+# on a copy unpacked into a temporary root. A target whose file names
+# another's program for its package (armhf: armel's) packs that one's,
+# from that one's folder, under its own architecture.
+DEB_CROSS := $(if $(CROSS),$(or $(call cross_setting,$(CROSS),TAVIR_CROSS_PACKAGE_PROGRAM),$(CROSS)))
+DEB_ARCHITECTURE := $(if $(CROSS),$(call cross_setting,$(CROSS),CPACK_DEBIAN_PACKAGE_ARCHITECTURE),$(shell dpkg --print-architecture))
+DEB_DIR ?= build-deb$(if $(DEB_CROSS),-$(DEB_CROSS))
 deb:
 	$(call need,deb)
-	$(call configure,deb,$(DEB_DIR),$(if $(CROSS),--toolchain $(TOOLCHAIN)))
+	$(call configure,deb,$(DEB_DIR),$(if $(DEB_CROSS),--toolchain $(CURDIR)/cmake/cross/$(DEB_CROSS).cmake))
 	cmake --build $(DEB_DIR) --target tavir
-	rm -f $(DEB_DIR)/*.deb
-	cd $(DEB_DIR) && cpack -G DEB >/dev/null
-	scripts/lintian $(DEB_DIR)/*.deb --fail-on error,warning --display-info
-	scripts/check-deb $(DEB_DIR)/*.deb $(if $(CROSS),$(DEB_DIR)/emulated)
+	rm -f $(DEB_DIR)/*_$(DEB_ARCHITECTURE).deb
+	cd $(DEB_DIR) && cpack -G DEB -D CPACK_DEBIAN_PACKAGE_ARCHITECTURE=$(DEB_ARCHITECTURE) >/dev/null
+	scripts/lintian $(DEB_DIR)/*_$(DEB_ARCHITECTURE).deb --fail-on error,warning --display-info
+	scripts/check-deb $(DEB_DIR)/*_$(DEB_ARCHITECTURE).deb $(if $(CROSS),$(DEB_DIR)/emulated)
 
 # The TARGET program against this machine's (built in REFERENCE_DIR) over
 # CORPUS_SESSIONS redirected sessions, a share of them printed; a differing

@@ -60,6 +60,14 @@ add_executable(record_golden_session ${CMAKE_SOURCE_DIR}/tools/record_golden_ses
 target_link_libraries(record_golden_session PRIVATE tavir_test_support)
 set_target_properties(record_golden_session PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
+# Under qemu-user the proofs' sampled runs take up to 50 times as long (a
+# minute and a half on the ARMv6 model).
+if(CMAKE_CROSSCOMPILING)
+  set(tavir_test_timeout 600)
+else()
+  set(tavir_test_timeout 120)
+endif()
+
 # Builds them all: cmake --build build --target tavir_tests.
 add_custom_target(tavir_tests ALL)
 foreach(kind IN LISTS TAVIR_TEST_KINDS)
@@ -72,7 +80,7 @@ foreach(kind IN LISTS TAVIR_TEST_KINDS)
   target_link_libraries(tavir_${kind}_tests PRIVATE tavir_test_support)
   add_dependencies(tavir_${kind}_tests tavir)
   add_dependencies(tavir_tests tavir_${kind}_tests)
-  gtest_discover_tests(tavir_${kind}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS ${kind})
+  gtest_discover_tests(tavir_${kind}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${tavir_test_timeout} LABELS ${kind})
 endforeach()
 
 # The longest test waits out lp's real 20 s deadline: started first, it runs
