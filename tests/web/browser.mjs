@@ -2,12 +2,12 @@
 // their own, and Debian's chromium (found on PATH, or named by CHROMIUM)
 // driven by playwright-core.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 import { dirname, join } from "node:path";
 import { after, before } from "node:test";
 
+import { installedBrowser } from "./installed_browser.mjs";
 import { serveSite } from "../../web/serve.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -18,15 +18,11 @@ export const siteDir = process.env.TAVIR_SITE_DIR;
 export const binary = process.env.TAVIR_BINARY;
 
 function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-    } catch {
-      // not this name
-    }
-  }
-  throw new Error("no chromium on PATH (apt-get install chromium, or set CHROMIUM)");
+  return installedBrowser(
+    "CHROMIUM",
+    ["chromium", "chromium-browser"],
+    "no chromium on PATH (apt-get install chromium, or set CHROMIUM)",
+  );
 }
 
 // How Debian's chromium is started: headless, with no connection of its own.

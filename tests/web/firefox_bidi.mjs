@@ -2,27 +2,25 @@
 // protocol, over a WebSocket (the ws package): a headless browser on a
 // profile of its own in a temporary folder, and a page object with the few
 // calls the shared browser tests use (see browser_cases.mjs).
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { installedBrowser } from "./installed_browser.mjs";
+
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(join(here, "..", "..", "web", "package.json"));
 const WebSocket = require("ws");
 
-export function firefoxPath() {
-  if (process.env.FIREFOX) return process.env.FIREFOX;
-  for (const name of ["firefox-esr", "firefox"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-    } catch {
-      // not this name
-    }
-  }
-  throw new Error("no firefox-esr on PATH (apt-get install firefox-esr, or set FIREFOX)");
+function firefoxPath() {
+  return installedBrowser(
+    "FIREFOX",
+    ["firefox-esr", "firefox"],
+    "no firefox-esr on PATH (apt-get install firefox-esr, or set FIREFOX)",
+  );
 }
 
 // The machine's network is closed: the browser's own background
@@ -212,35 +210,26 @@ class FirefoxPage {
     ]);
   }
 
+  // The mouse's `actions`, as one input source.
+  async mouse(actions) {
+    await this.perform([{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }]);
+  }
+
   async drag(from, to) {
-    await this.perform([
-      {
-        type: "pointer",
-        id: "mouse",
-        parameters: { pointerType: "mouse" },
-        actions: [
-          { type: "pointerMove", x: Math.round(from.x), y: Math.round(from.y) },
-          { type: "pointerDown", button: 0 },
-          { type: "pointerMove", x: Math.round((from.x + to.x) / 2), y: Math.round((from.y + to.y) / 2), duration: 50 },
-          { type: "pointerMove", x: Math.round(to.x), y: Math.round(to.y), duration: 50 },
-          { type: "pointerUp", button: 0 },
-        ],
-      },
+    await this.mouse([
+      { type: "pointerMove", x: Math.round(from.x), y: Math.round(from.y) },
+      { type: "pointerDown", button: 0 },
+      { type: "pointerMove", x: Math.round((from.x + to.x) / 2), y: Math.round((from.y + to.y) / 2), duration: 50 },
+      { type: "pointerMove", x: Math.round(to.x), y: Math.round(to.y), duration: 50 },
+      { type: "pointerUp", button: 0 },
     ]);
   }
 
   async click(x, y) {
-    await this.perform([
-      {
-        type: "pointer",
-        id: "mouse",
-        parameters: { pointerType: "mouse" },
-        actions: [
-          { type: "pointerMove", x: Math.round(x), y: Math.round(y) },
-          { type: "pointerDown", button: 0 },
-          { type: "pointerUp", button: 0 },
-        ],
-      },
+    await this.mouse([
+      { type: "pointerMove", x: Math.round(x), y: Math.round(y) },
+      { type: "pointerDown", button: 0 },
+      { type: "pointerUp", button: 0 },
     ]);
   }
 
