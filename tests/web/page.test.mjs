@@ -16,6 +16,11 @@ import { introductionEnd, screenRows, settledRows } from "./page_screen.mjs";
 
 const session = browserForThisFile();
 
+// A phone, with touch, at `scale` device pixels a CSS pixel.
+function phone(width, height, scale = 3) {
+  return { viewport: { width, height }, deviceScaleFactor: scale, isMobile: true, hasTouch: true };
+}
+
 // One step of typing: literal text key by key, or a named key.
 async function typeInPage(page, step) {
   if (step.text !== undefined) await page.keyboard.type(step.text, { delay: 10 });
@@ -168,11 +173,7 @@ test("the printed chart: the browser's PDF holds the Linux build's printer lines
 });
 
 test("a phone held sideways (844x390): all 80 columns fit, the page's keys type a reply", async (t) => {
-  const { context, page } = await openPage(session.browser, session.origin, {
-    viewport: { width: 844, height: 390 },
-    isMobile: true,
-    hasTouch: true,
-  });
+  const { context, page } = await openPage(session.browser, session.origin, phone(844, 390, 1));
   t.after(() => context.close());
   await settledRows(page, introductionEnd);
   const fit = await page.evaluate(() => {
@@ -190,11 +191,7 @@ test("a phone held sideways (844x390): all 80 columns fit, the page's keys type 
 });
 
 test("a phone held upright (390x844): cells stay readable, the view follows the cursor", async (t) => {
-  const { context, page } = await openPage(session.browser, session.origin, {
-    viewport: { width: 390, height: 844 },
-    isMobile: true,
-    hasTouch: true,
-  });
+  const { context, page } = await openPage(session.browser, session.origin, phone(390, 844, 1));
   t.after(() => context.close());
   await settledRows(page, introductionEnd);
   const cell = await page.evaluate(() => document.querySelector(".xterm-screen").getBoundingClientRect().width / 80);
@@ -342,9 +339,6 @@ test("number prompts ask for digits (inputmode), the others for text", async (t)
     assert.equal(await mode(), wanted, shows);
   }
 });
-
-// A phone at 3 device pixels a CSS pixel, with touch.
-const phone = (width, height) => ({ viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
 
 test("a phone held sideways, 844x390: 15 rows or more and the key bar in view, 44x44 keys", async (t) => {
   const { context, page } = await openPage(session.browser, session.origin, phone(844, 390));
@@ -662,11 +656,7 @@ test("the screen follows the page's height during a reply: the Linux build's lin
 });
 
 test("a touch swipe scrolls the scrollback and never reaches the program", async (t) => {
-  const { context, page } = await openPage(session.browser, session.origin, {
-    viewport: { width: 844, height: 390 },
-    isMobile: true,
-    hasTouch: true,
-  });
+  const { context, page } = await openPage(session.browser, session.origin, phone(844, 390, 1));
   t.after(() => context.close());
   await toChart(sharedPage(page));
   const typed = await page.evaluate(() => window.tavirPage.typedCount());
