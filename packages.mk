@@ -12,11 +12,11 @@ corpus_PACKAGES := $(program_PACKAGES)
 # The quick tier: GoogleTest, and MPFR for the decimal proof it builds.
 check_PACKAGES := $(program_PACKAGES) libgtest-dev libgmock-dev libmpfr-dev
 # The whole suite: real terminals (tmux, GNU screen in it, and xterm,
-# rxvt-unicode, kitty and alacritty on a private X server driven by xdotool; kitty and alacritty
-# draw with OpenGL, which Mesa's software drivers give them there, and
-# alacritty's lines are read from the clipboard through GTK in Python), a
-# print scheduler of its own (cups, cups-client) and man-db for the manual
-# page's check.
+# rxvt-unicode, kitty and alacritty on a private X server driven by
+# xdotool; kitty and alacritty draw with OpenGL, which Mesa's software
+# drivers give them there, and alacritty's lines are read from the
+# clipboard through GTK in Python), a print scheduler of its own (cups,
+# cups-client) and man-db for the manual page's check.
 test_PACKAGES := $(check_PACKAGES) tmux screen xvfb xterm rxvt-unicode kitty alacritty libgl1-mesa-dri libglx-mesa0 \
   python3-gi gir1.2-gtk-3.0 xdotool cups cups-client man-db
 terminal-test_PACKAGES := $(test_PACKAGES)
