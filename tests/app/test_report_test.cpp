@@ -36,6 +36,11 @@ class TestReport : public ::testing::Test {
            "probe(Probe.Passes \"[ RUN      ] Probe.Passes\\\\nSkipped\\\\n[       OK ] Probe.Passes (0 ms)\\\\n\")\n"
            "if(PROBE_FAIL)\n"
            "  add_test(NAME Probe.Fails COMMAND false)\n"
+           "endif()\n"
+           // Fails the first time it runs, and passes after.
+           "if(PROBE_TERMINAL_FAILS_ONCE)\n"
+           "  add_test(NAME Probe.TerminalFailsOnce COMMAND sh -c \"! mkdir ran-once\")\n"
+           "  set_tests_properties(Probe.TerminalFailsOnce PROPERTIES LABELS terminal)\n"
            "endif()\n";
   }
   void TearDown() override { runShell("rm -rf " + root_); }
@@ -65,6 +70,20 @@ TEST_F(TestReport, KeepsTheFailureOfTheTests) {
   EXPECT_EQ(report("-DPROBE_FAIL=ON", &status),
             "skipped: Probe.Skips: no printer here\n"
             "skipped: Probe.SkipsSaysNothing: (no reason given)\n");
+  EXPECT_NE(status, 0);
+}
+
+// A test in a real terminal that failed runs once more, and passes then;
+// a failure of any other test stays (above).
+TEST_F(TestReport, RunsATerminalTestThatFailedOnceMore) {
+  int status = -1;
+  report("-DPROBE_TERMINAL_FAILS_ONCE=ON", &status);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(TestReport, KeepsTheFailureWhenAnotherTestFailedBesideATerminalOne) {
+  int status = -1;
+  report("-DPROBE_TERMINAL_FAILS_ONCE=ON -DPROBE_FAIL=ON", &status);
   EXPECT_NE(status, 0);
 }
 
