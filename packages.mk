@@ -9,8 +9,9 @@ program_PACKAGES := cmake ninja-build g++
 run_PACKAGES := $(program_PACKAGES)
 install_PACKAGES := $(program_PACKAGES)
 corpus_PACKAGES := $(program_PACKAGES)
-# The quick tier: GoogleTest, and MPFR for the decimal proof it builds.
-check_PACKAGES := $(program_PACKAGES) libgtest-dev libgmock-dev libmpfr-dev
+# The quick tier: GoogleTest, MPFR for the decimal proof it builds, and git
+# for the check of commit messages.
+check_PACKAGES := $(program_PACKAGES) libgtest-dev libgmock-dev libmpfr-dev git
 # The whole suite: real terminals (tmux, GNU screen in it, and xterm,
 # rxvt-unicode, kitty and alacritty on a private X server driven by
 # xdotool; kitty and alacritty draw with OpenGL, which Mesa's software
