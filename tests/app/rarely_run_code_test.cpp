@@ -1,4 +1,4 @@
-// The static program's rarely run code (cmake/rarely_run_code.ld) stays out
+// The static program's rarely run code (cmake/rarely_run_code.cmake) stays out
 // of the resident set: on each usual way through a run, stopped as it
 // exits, no page of a window the section holds alone is resident. The
 // kernel maps an image's pages in windows of 64 kB around each page that is
