@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -367,6 +368,39 @@ CursorReportDecode decodeCursorReport(std::string_view pending) {
   }
   if (numbers[0] < 1 || numbers[1] < 1) return {};
   return {Report::report, numbers[0], numbers[1], at};
+}
+
+DeviceAttributesDecode decodeSecondaryDeviceAttributes(std::string_view pending) {
+  using Answer = DeviceAttributesDecode::Kind;
+  // Terminals answer with three numbers of a few digits each.
+  constexpr std::size_t longest = 32;
+  constexpr std::string_view introducer = "\x1b[>";
+  const std::size_t compared = std::min(pending.size(), introducer.size());
+  if (pending.substr(0, compared) != introducer.substr(0, compared)) return {};
+  DeviceAttributesDecode answer;
+  int number = 0;
+  bool digits = false;
+  for (std::size_t at = introducer.size(); at < pending.size(); ++at) {
+    if (at == longest) return {};
+    const char byte = pending[at];
+    if (byte >= '0' && byte <= '9') {
+      if (number > 99999) return {};
+      number = number * 10 + (byte - '0');
+      digits = true;
+    } else if (byte == ';' || byte == 'c') {
+      answer.numbers.push_back(digits ? number : 0);
+      number = 0;
+      digits = false;
+      if (byte == 'c') {
+        answer.kind = Answer::report;
+        answer.consumed = at + 1;
+        return answer;
+      }
+    } else {
+      return {};
+    }
+  }
+  return {Answer::needMore, {}, 0};
 }
 
 }  // namespace tavir::platform

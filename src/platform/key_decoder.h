@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "platform/key_event.h"
 
@@ -55,5 +56,16 @@ struct CursorReportDecode {
   std::size_t consumed = 0;
 };
 CursorReportDecode decodeCursorReport(std::string_view pending);
+
+// A terminal's answer to the secondary device attributes request (ESC [ >
+// c): ESC [ > numbers separated by ';' c, the first number its kind. No key
+// starts so; it is taken only while awaited all the same.
+struct DeviceAttributesDecode {
+  using Kind = CursorReportDecode::Kind;
+  Kind kind = Kind::none;
+  std::vector<int> numbers;
+  std::size_t consumed = 0;
+};
+DeviceAttributesDecode decodeSecondaryDeviceAttributes(std::string_view pending);
 
 }  // namespace tavir::platform

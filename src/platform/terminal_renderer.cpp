@@ -30,7 +30,9 @@ TerminalRenderer::TerminalRenderer(TerminalOutput& output, int width, int height
       height_(height),
       visibleColumns_(width),
       visibleRows_(height),
-      rowsAtLastRepaint_(height) {}
+      rowsAtLastRepaint_(height),
+      shownColumns_(width),
+      shownRows_(height) {}
 
 void TerminalRenderer::startIfNeeded() {
   if (started_) return;
@@ -299,12 +301,75 @@ int TerminalRenderer::cursorReported(int row) {
   return noticeOnScreen_ ? 0 : moved;
 }
 
+int TerminalRenderer::cursorReported(int row, int column, TerminalSize now) {
+  if (!expectedCursorRow_) return 0;
+  const std::optional<int> pushed = rowsPushedByRewrap(row, column, now);
+  if (!pushed) return cursorReported(row);
+  expectedCursorRow_ = row;
+  shiftMeasured_ = true;
+  // The rows wrapped anew are the terminal's now, and the notice is drawn
+  // over them (the model is wider than the window): only the model rows the
+  // terminal pushed whole are gone, and lines it pulled go back.
+  rowsOwedToHistory_ = std::max(-*pushed, 0);
+  int whole = 0;
+  int rows = 0;
+  for (std::size_t i = 0; i + 1 < shownLengths_.size(); ++i) {
+    rows += std::max(1, (shownLengths_[i] + now.columns - 1) / now.columns);
+    if (rows > *pushed) break;
+    whole = static_cast<int>(i) + 1;
+  }
+  const int shift = rewrapDropped_ - whole;
+  rewrapDropped_ = whole;
+  return shift;
+}
+
+std::optional<int> TerminalRenderer::rowsPushedByRewrap(int row, int column, TerminalSize now) const {
+  if (noticeOnScreen_ || !shownCursorRow_ || now.columns <= 0 || now.columns >= shownColumns_) return std::nullopt;
+  if (shownLengths_.size() != static_cast<std::size_t>(*shownCursorRow_)) return std::nullopt;
+  const int columns = now.columns;
+  // A cursor beyond the new width: a terminal that cuts puts it on the last
+  // column; one that wraps anew puts it where its row now goes on, or at the
+  // row's end.
+  const bool beyond = shownCursorColumn_ && *shownCursorColumn_ > columns;
+  const bool rewrapped = (now.rows == shownRows_ && row != *shownCursorRow_) || (beyond && column != columns);
+  if (!rewrapped && !rewrapsOnNarrowing_) return std::nullopt;
+  // Where the cursor would stand in the rows wrapped anew, had the terminal
+  // pushed nothing.
+  int above = 0;
+  for (std::size_t i = 0; i + 1 < shownLengths_.size(); ++i)
+    above += std::max(1, (shownLengths_[i] + columns - 1) / columns);
+  int piece = 0;
+  if (beyond && column == (*shownCursorColumn_ - 1) % columns + 1) piece = (*shownCursorColumn_ - 1) / columns;
+  return above + 1 + piece - row;
+}
+
+void TerminalRenderer::noteRowsShown() {
+  shownColumns_ = visibleColumns_;
+  shownRows_ = visibleRows_;
+  shownCursorRow_ = terminalRow_;
+  shownCursorColumn_ = terminalColumn_;
+  rewrapDropped_ = 0;
+  shownLengths_.clear();
+  if (noticeOnScreen_ || !terminalRow_ || model_ == nullptr) return;
+  const int rows = std::min({*terminalRow_, height_, visibleRows_});
+  const int columns = std::min(width_, visibleColumns_);
+  for (int row = 1; row <= rows; ++row) {
+    int last = columns;
+    while (last >= 1 && model_->cell(row, last) == Display::Cell{' ', defaultColours}) --last;
+    shownLengths_.push_back(last);
+  }
+  // The cursor on a row below the model's is on none of its rows.
+  if (static_cast<int>(shownLengths_.size()) != *terminalRow_) shownLengths_.clear();
+}
+
 void TerminalRenderer::noteBurstWritten(bool failed) {
   noteWritten();
   if (failed) {
     expectedCursorRow_.reset();
+    shownCursorRow_.reset();
   } else {
     expectedCursorRow_ = terminalRow_;
+    noteRowsShown();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/terminal_output.h"
@@ -95,6 +96,18 @@ class TerminalRenderer final : public DisplaySink {
   // pulled lines' rows come in blank, the pushed ones go (they are in the
   // history already). 0 while the notice is shown instead of the model.
   int cursorReported(int row);
+  // The same, with the report's column and the terminal's size now. A
+  // terminal that narrowed below rows it showed either cut them (xterm) or
+  // wrapped them anew (tmux, kitty...), and then pushed the wrapped rows
+  // that no longer fit above the cursor into its history. Which, the report
+  // tells when the cursor moved although the height did not, or stands
+  // elsewhere than the new last column although it was beyond it; else
+  // the terminal's kind (setRewrapsOnNarrowing) decides. The pushed rows
+  // are counted from the lengths of the rows that burst left: the model
+  // rows wholly gone drop out of it, as after a shrink.
+  int cursorReported(int row, int column, TerminalSize now);
+  // Whether the terminal is known to wrap its rows anew on a narrowing.
+  void setRewrapsOnNarrowing(bool rewraps) { rewrapsOnNarrowing_ = rewraps; }
   // The model dropped `rows` of its top beyond those the terminal pushed
   // into its history, to keep its cursor's row in view: they go there too,
   // with the next repaint, so that none is lost.
@@ -138,6 +151,11 @@ class TerminalRenderer final : public DisplaySink {
   // another row; nothing after a drawing up to the last column.
   void eraseRestOfRow(int row);
   void noteBurstWritten(bool failed);
+  // The rows the burst left on the terminal, for a report after a resize.
+  void noteRowsShown();
+  // Whether the report shows, or the terminal's kind says, that it wrapped
+  // its rows anew for `columns`; and then the model rows it pushed.
+  std::optional<int> rowsPushedByRewrap(int row, int column, TerminalSize now) const;
 
   TerminalOutput& output_;
   int width_;
@@ -159,6 +177,17 @@ class TerminalRenderer final : public DisplaySink {
   std::optional<int> expectedCursorRow_;
   bool shiftMeasured_ = false;
   int rowsOwedToHistory_ = 0;
+  // What the last burst left: the terminal's size, the cursor, and each row's
+  // length up to the cursor's (to its last cell that is not a blank), while
+  // it shows the model.
+  int shownColumns_;
+  int shownRows_;
+  std::optional<int> shownCursorRow_;
+  std::optional<int> shownCursorColumn_;
+  std::vector<int> shownLengths_;
+  // Model rows dropped for a re-wrap since that burst.
+  int rewrapDropped_ = 0;
+  bool rewrapsOnNarrowing_ = false;
 
   // Belief of the terminal; empty means unknown.
   bool started_ = false;

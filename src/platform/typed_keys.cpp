@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "platform/key_decoder.h"
 
@@ -19,24 +20,40 @@ void TypedKeys::decode(bool inputEnded) {
   while (!pending_.empty()) {
     const milliseconds since =
         inputEnded ? escapeTimeout : std::chrono::duration_cast<milliseconds>(now - arrivals_.front());
+    // The rest of an answer comes in the same write of the terminal.
+    bool answerMayGrow = false;
     if (reportsAwaited_ > 0) {
       const CursorReportDecode report = decodeCursorReport(pending_);
       if (report.kind == CursorReportDecode::Kind::report) {
         --reportsAwaited_;
-        reportedRow_ = report.row;
-        pending_.erase(0, report.consumed);
-        arrivals_.erase(arrivals_.begin(), arrivals_.begin() + static_cast<std::ptrdiff_t>(report.consumed));
+        reported_ = CursorPosition{report.row, report.column};
+        attributesAwaited_ = false;
+        consume(report.consumed);
         continue;
       }
-      // The rest of a report comes in the same write of the terminal.
-      if (report.kind == CursorReportDecode::Kind::needMore && since < escapeTimeout) return;
+      answerMayGrow = report.kind == CursorReportDecode::Kind::needMore;
     }
+    if (attributesAwaited_) {
+      DeviceAttributesDecode answer = decodeSecondaryDeviceAttributes(pending_);
+      if (answer.kind == DeviceAttributesDecode::Kind::report) {
+        attributesAwaited_ = false;
+        attributes_ = std::move(answer.numbers);
+        consume(answer.consumed);
+        continue;
+      }
+      answerMayGrow = answerMayGrow || answer.kind == DeviceAttributesDecode::Kind::needMore;
+    }
+    if (answerMayGrow && since < escapeTimeout) return;
     const KeyDecode decoded = decodeKey(pending_, since);
     if (decoded.kind == KeyDecode::Kind::needMore) return;
     keys_.push_back(decoded.key);
-    pending_.erase(0, decoded.consumed);
-    arrivals_.erase(arrivals_.begin(), arrivals_.begin() + static_cast<std::ptrdiff_t>(decoded.consumed));
+    consume(decoded.consumed);
   }
+}
+
+void TypedKeys::consume(std::size_t bytes) {
+  pending_.erase(0, bytes);
+  arrivals_.erase(arrivals_.begin(), arrivals_.begin() + static_cast<std::ptrdiff_t>(bytes));
 }
 
 milliseconds TypedKeys::timeToDeadline() const {
@@ -59,9 +76,21 @@ void TypedKeys::clear() {
 }
 
 std::optional<int> TypedKeys::takeCursorReport() {
-  const std::optional<int> row = reportedRow_;
-  reportedRow_.reset();
-  return row;
+  const std::optional<CursorPosition> position = takeCursorPosition();
+  if (!position) return std::nullopt;
+  return position->row;
+}
+
+std::optional<CursorPosition> TypedKeys::takeCursorPosition() {
+  const std::optional<CursorPosition> position = reported_;
+  reported_.reset();
+  return position;
+}
+
+std::optional<std::vector<int>> TypedKeys::takeSecondaryDeviceAttributes() {
+  std::optional<std::vector<int>> numbers = std::move(attributes_);
+  attributes_.reset();
+  return numbers;
 }
 
 }  // namespace tavir::platform

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/key_event.h"
 
@@ -17,7 +18,14 @@ namespace tavir::platform {
 // Cursor position reports (decodeCursorReport) are taken out of the bytes
 // while one is awaited: one for each request sent, however late it comes.
 // The keys around a report keep their order; with none awaited the same
-// bytes are a key.
+// bytes are a key. So is the answer to the secondary device attributes
+// request, while awaited: until it comes, or until a cursor report asked
+// after it comes instead (terminals answer in order).
+struct CursorPosition {
+  int row = 0;
+  int column = 0;
+};
+
 class TypedKeys {
  public:
   // Bytes that have just arrived.
@@ -37,17 +45,28 @@ class TypedKeys {
   // A cursor position request has been sent: its answer is awaited.
   void awaitCursorReport() { ++reportsAwaited_; }
   bool cursorReportAwaited() const { return reportsAwaited_ > 0; }
-  // The row of the last report taken, once; the column does not matter here.
+  // The row of the last report taken, once.
   std::optional<int> takeCursorReport();
+  // The row and column of the last report taken, once.
+  std::optional<CursorPosition> takeCursorPosition();
+  // A secondary device attributes request has been sent.
+  void awaitSecondaryDeviceAttributes() { attributesAwaited_ = true; }
+  // Its answer's numbers, once; empty if none came.
+  std::optional<std::vector<int>> takeSecondaryDeviceAttributes();
 
  private:
   using Clock = std::chrono::steady_clock;
+
+  // Drops the first `bytes` bytes waiting, with their arrival times.
+  void consume(std::size_t bytes);
 
   std::deque<KeyEvent> keys_;
   std::string pending_;
   std::deque<Clock::time_point> arrivals_;  // one per byte of pending_
   int reportsAwaited_ = 0;
-  std::optional<int> reportedRow_;
+  std::optional<CursorPosition> reported_;
+  bool attributesAwaited_ = false;
+  std::optional<std::vector<int>> attributes_;
 };
 
 }  // namespace tavir::platform

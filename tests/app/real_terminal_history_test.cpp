@@ -154,11 +154,11 @@ struct Run {
   std::vector<Size> inReply;
   std::vector<Size> atChart;
   bool drag = false;
-  // The terminals where the run is known to leave other lines: a narrower
-  // window makes tmux, rxvt-unicode, kitty, alacritty and GNU screen wrap
-  // the long lines anew, and how many rows they then push into their history
-  // no cursor report tells; xterm cuts every line to a narrower window, its
-  // history's too. Their differences are told, not failed.
+  // The terminals where the run is known to leave other lines: kitty, made
+  // narrower, pushes into its history the first part of a long line it
+  // wrapped anew, whose rest joins the next row drawn; xterm cuts the lines
+  // it pulls from its history into a narrower window. Their differences are
+  // told, not failed.
   std::vector<std::string> differsIn = {};
 };
 
@@ -171,11 +171,7 @@ const std::vector<Run>& runs() {
       {"24 to 48 rows", {}, {{80, 48}}},
       {"48 rows and back", {}, {{80, 48}, {80, 24}}},
       {"14 rows (the notice) and back", {}, {{80, 14}, {80, 24}}},
-      {"60 columns (the notice) and back",
-       {},
-       {{60, 24}, {80, 24}},
-       false,
-       {"tmux", "rxvt-unicode", "kitty", "alacritty", "GNU screen"}},
+      {"60 columns (the notice) and back", {}, {{60, 24}, {80, 24}}, false, {"kitty"}},
       {"the full run, in a reply and at the chart", fullRun, fullRun, false, {"xterm"}},
       {"a drag through ten sizes in half a second",
        {},

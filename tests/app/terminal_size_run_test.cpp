@@ -194,6 +194,8 @@ TEST(TerminalSizeRun, TooSmallIsRefusedUntouchedAndTallerIsATallerTextMode) {
 const std::string repaintStart = "\x1b[?7l\x1b[?25l";
 const std::string plain = "\x1b[0m";
 const std::string cursorRequest = "\x1b[6n";
+// The first time, the terminal's kind is asked too, before its cursor.
+const std::string firstRequest = "\x1b[>c" + cursorRequest;
 
 // The notice in place: the rows below erased from the bottom up, then the
 // notice on the first row, erased to its end unless it fills it.
@@ -210,15 +212,15 @@ TEST(TerminalSizeRun, TooSmallShowsANoticeHoldsTheKeysAndGrownItPushesBackWhatIt
   ASSERT_EQ(::write(run.pty().master(), "Ye", 2), 2);  // a reply being typed
   run.readUntil("Ye");
 
-  // The first resize asks where the cursor is; this terminal never answers,
-  // so it is not asked again.
+  // The first resize asks what kind of terminal it is and where the cursor
+  // is; this terminal never answers, so it is not asked again.
   const struct {
     int columns;
     int rows;
     const char* notice;
     const char* asked;
   } tooSmall[] = {
-      {60, 25, "tavir needs 80 columns: widen the window", "\x1b[6n"},
+      {60, 25, "tavir needs 80 columns: widen the window", "\x1b[>c\x1b[6n"},
       {80, 14, "tavir needs 15 rows: make the window taller", ""},
       {20, 10, "tavir needs 80 colum", ""},  // cut to the window
   };
@@ -265,7 +267,7 @@ TEST(TerminalSizeRun, TooSmallShowsANoticeHoldsTheKeysAndGrownItPushesBackWhatIt
   // its history.
   EXPECT_EQ(all.find("\x1b[2J"), std::string::npos);
   EXPECT_EQ(all.find("\x1b[J"), std::string::npos);
-  EXPECT_EQ(all.find(cursorRequest, 1), std::string::npos) << "asked again";
+  EXPECT_EQ(all.find(cursorRequest, firstRequest.size()), std::string::npos) << "asked again";
 }
 
 // The pty plays a terminal that answers where its cursor is, and moves its
@@ -278,9 +280,11 @@ TEST(TerminalSizeRun, AfterAResizeTheCursorsReportTellsWhatGoesBackAndWhatIsDraw
 
   // Grown by 15, of which it pulled 10 lines down: its cursor went from row
   // 14 to row 24. A key typed before the answer still comes first.
+  // Its kind comes first: that answer is no key either.
   setSize(run.pty().slave(), 80, 40);
-  EXPECT_EQ(run.readUntil(cursorRequest), cursorRequest);
-  ASSERT_EQ(::write(run.pty().master(), "y\x1b[24;17R", 9), 9);
+  EXPECT_EQ(run.readUntil(cursorRequest), firstRequest);
+  const std::string answers = "y\x1b[>41;379;0c\x1b[24;17R";
+  ASSERT_EQ(::write(run.pty().master(), answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
   // The repaint, then the key's echo.
   const std::string grown = run.readUntil("y\x1b[?25h");
 

@@ -395,5 +395,50 @@ TEST(TypedKeysCursorReport, ALateReportIsStillAReport) {
   EXPECT_FALSE(typed.cursorReportAwaited());
 }
 
+TEST(TypedKeysDeviceAttributes, TheKindsAnswerIsTakenWhileAwaitedUntilTheCursorReportAfterIt) {
+  const struct {
+    const char* name;
+    bool awaited;
+    std::vector<std::string> arrivals;
+    std::vector<KeyEvent> keys;
+    std::optional<std::vector<int>> numbers;
+  } cases[] = {
+      {"before the report, keys around it", true, {"a\x1b[>41;379;0c\x1b[1;1Rb"}, {chr('a'), chr('b')}, {{41, 379, 0}}},
+      {"split over reads", true, {"\x1b[>8", "4;0;", "0c\x1b[2;3R"}, {}, {{84, 0, 0}}},
+      {"no number given counts as 0", true, {"\x1b[>;5c\x1b[2;3R"}, {}, {{0, 5}}},
+      {"not asked: a key", false, {"\x1b[>1;2c"}, {ext(scan::unknownSequence)}, std::nullopt},
+      // A terminal that does not know the request answers only the report:
+      // what comes after it is typed.
+      {"after the report, a key", true, {"\x1b[1;1R\x1b[>1;2c"}, {ext(scan::unknownSequence)}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypedKeys typed;
+    if (c.awaited) typed.awaitSecondaryDeviceAttributes();
+    typed.awaitCursorReport();
+    for (const std::string& bytes : c.arrivals) {
+      typed.add(bytes);
+      typed.decode();
+    }
+    typed.decode(true);
+    std::vector<KeyEvent> keys;
+    while (const auto key = typed.pop()) keys.push_back(*key);
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(typed.takeSecondaryDeviceAttributes(), c.numbers);
+    EXPECT_EQ(typed.takeSecondaryDeviceAttributes(), std::nullopt) << "taken once";
+  }
+}
+
+TEST(TypedKeysCursorReport, TheColumnComesWithTheRow) {
+  TypedKeys typed;
+  typed.awaitCursorReport();
+  typed.add("\x1b[23;54R");
+  typed.decode();
+  const std::optional<CursorPosition> position = typed.takeCursorPosition();
+  ASSERT_TRUE(position);
+  EXPECT_EQ(position->row, 23);
+  EXPECT_EQ(position->column, 54);
+}
+
 }  // namespace
 }  // namespace tavir::platform

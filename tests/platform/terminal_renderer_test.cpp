@@ -292,6 +292,66 @@ TEST(TerminalRendererCursorReport, GivesBackWhatTheTerminalPulledAndTellsHowItMo
   }
 }
 
+// A chart's screen: 22 rows of 78 characters, then a shorter question on
+// row 23 with the cursor after it, then the blank bottom row. Narrowed to
+// 60 columns, each long row takes two rows in a terminal that wraps anew.
+TEST(TerminalRendererCursorReport, ANarrowingDropsTheRowsATerminalWrappingAnewPushedWhole) {
+  const struct {
+    const char* name;
+    int cursorColumn;  // where the cursor rests, on row 23
+    bool rewraps;      // the terminal's kind says it wraps anew
+    int row;           // the report after the narrowing
+    int column;
+    int columns;  // the width now
+    int shift;
+  } cases[] = {
+      // 22 extra rows above the cursor's, all pushed: 11 model rows.
+      {"the cursor kept its row, the kind tells (tmux, rxvt-unicode)", 54, true, 23, 54, 60, -11},
+      {"the cursor kept its row, kind unknown: taken as cut", 54, false, 23, 54, 60, 0},
+      {"cut, the cursor where it was (xterm)", 54, false, 23, 54, 60, 0},
+      // 21 pushed: 10 rows whole, the head of the 11th stays a model row.
+      {"the cursor moved to the bottom row though the height stayed (kitty)", 54, false, 24, 54, 60, -10},
+      // Beyond the new width: a cutting terminal puts it on column 60.
+      {"the cursor beyond the width went on to its row's next piece", 75, false, 23, 15, 60, -11},
+      {"the cursor beyond the width on the last column: cut", 75, false, 23, 60, 60, 0},
+      {"wide enough for every row: the row difference alone", 54, true, 23, 54, 79, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteRecorder terminal;
+    DescriptorOutput output{terminal.fd()};
+    TerminalRenderer renderer{output, 80, 24};
+    Display display{80, 24, &renderer};
+    renderer.setModel(&display);
+    renderer.setRewrapsOnNarrowing(c.rewraps);
+    for (int row = 1; row <= 22; ++row) display.putCells(row, 1, std::string(78, static_cast<char>('a' + row)), 7);
+    display.putCells(23, 1, std::string(53, '?'), 7);
+    display.setCursor(23, c.cursorColumn);
+    display.showCursor(CursorShape::underline);
+    display.flush();
+    ASSERT_EQ(renderer.expectedCursorRow(), 23);
+    EXPECT_EQ(renderer.cursorReported(c.row, c.column, {c.columns, 24}), c.shift);
+    EXPECT_EQ(renderer.expectedCursorRow(), c.row);
+  }
+}
+
+TEST(TerminalRendererCursorReport, RowsThatFitTheNarrowerWindowMoveNothing) {
+  WriteRecorder terminal;
+  DescriptorOutput output{terminal.fd()};
+  TerminalRenderer renderer{output, 80, 24};
+  Display display{80, 24, &renderer};
+  renderer.setModel(&display);
+  renderer.setRewrapsOnNarrowing(true);
+  for (int row = 1; row <= 10; ++row) display.putCells(row, 1, "Location name: Dal", 7);
+  display.setCursor(10, 19);
+  display.showCursor(CursorShape::underline);
+  display.flush();
+  EXPECT_EQ(renderer.cursorReported(10, 19, {60, 24}), 0);
+  // Below the rows, a terminal that pushed two rows of the top for a shorter
+  // window still tells so.
+  EXPECT_EQ(renderer.cursorReported(8, 19, {60, 22}), -2);
+}
+
 TEST_F(TerminalRendererTest, GiveBackDrawsTheRepaintItOwes) {
   renderer_.repaint({3, 3});
   flushed();

@@ -85,12 +85,12 @@ void LinuxKeyboard::readInput(std::optional<milliseconds> timeout) {
   readAvailable();
 }
 
-std::optional<int> LinuxKeyboard::awaitCursorReport(milliseconds timeout) {
+std::optional<CursorPosition> LinuxKeyboard::awaitCursorReport(milliseconds timeout) {
   typed_.awaitCursorReport();
   const Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {
     typed_.decode(inputEnded_);
-    if (auto row = typed_.takeCursorReport()) return row;
+    if (auto position = typed_.takeCursorPosition()) return position;
     const Clock::time_point now = Clock::now();
     if (inputEnded_ || fd_ < 0 || now >= deadline) return std::nullopt;
     pollfd request{fd_, POLLIN, 0};

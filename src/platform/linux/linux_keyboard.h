@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/typed_keys.h"
@@ -39,11 +40,16 @@ class LinuxKeyboard final : public Keyboard {
   void discardWaiting() override;
 
   // After a cursor position request has gone to the terminal: reads until
-  // its answer comes or `timeout` has passed, and gives its row. Keys typed
-  // meanwhile are decoded and wait in order, also while the keys are held;
-  // the wake descriptor is not looked at. An answer that comes later is
-  // still taken as one, never as a key.
-  std::optional<int> awaitCursorReport(std::chrono::milliseconds timeout);
+  // its answer comes or `timeout` has passed, and gives the cursor's place.
+  // Keys typed meanwhile are decoded and wait in order, also while the keys
+  // are held; the wake descriptor is not looked at. An answer that comes
+  // later is still taken as one, never as a key.
+  std::optional<CursorPosition> awaitCursorReport(std::chrono::milliseconds timeout);
+  // A secondary device attributes request goes out before the next cursor
+  // position request: its answer, if the terminal gave one before the
+  // cursor report, is taken out of the input and kept here.
+  void awaitSecondaryDeviceAttributes() { typed_.awaitSecondaryDeviceAttributes(); }
+  std::optional<std::vector<int>> takeSecondaryDeviceAttributes() { return typed_.takeSecondaryDeviceAttributes(); }
   // Whether keys are read from a terminal, which also answers there.
   bool readsTerminal() const { return fd_ >= 0; }
 

@@ -9,6 +9,7 @@
 
 #include "platform/linux/printer_paths.h"
 #include "platform/linux/terminal_size_query.h"
+#include "platform/rewrapping_terminals.h"
 
 namespace tavir::platform {
 namespace {
@@ -23,6 +24,10 @@ constexpr TerminalSize unknownSize{80, 24};
 
 // Where is the cursor? The answer is ESC [ row ; column R.
 constexpr std::string_view cursorPositionRequest = "\x1b[6n";
+// What kind of terminal is it (secondary device attributes)? Asked once,
+// before the first cursor position request, whose answer comes after its
+// own: a terminal that does not know the request answers only the other.
+constexpr std::string_view terminalKindRequest = "\x1b[>c";
 // A terminal answers at once; one on a slow remote link may take a while.
 constexpr std::chrono::milliseconds cursorReportDeadline{200};
 
@@ -108,27 +113,37 @@ LinuxPlatform::LinuxPlatform(std::string printJobTitle)
 
 LinuxPlatform::~LinuxPlatform() { close(); }
 
-std::optional<int> LinuxPlatform::askCursorRow() {
+std::optional<CursorPosition> LinuxPlatform::askCursorPosition() {
   if (!cursorReportsAnswered_ || !keyboard_ || !keyboard_->readsTerminal() || !displayOutput_) return std::nullopt;
   if (!renderer_->expectedCursorRow()) return std::nullopt;
-  if (displayOutput_->writeAll(cursorPositionRequest) != 0) return std::nullopt;
-  std::optional<int> row = keyboard_->awaitCursorReport(cursorReportDeadline);
+  std::string request(cursorPositionRequest);
+  const bool askKind = !kindAsked_;
+  if (askKind) request.insert(0, terminalKindRequest);
+  if (displayOutput_->writeAll(request) != 0) return std::nullopt;
+  if (askKind) {
+    kindAsked_ = true;
+    keyboard_->awaitSecondaryDeviceAttributes();
+  }
+  std::optional<CursorPosition> position = keyboard_->awaitCursorReport(cursorReportDeadline);
+  if (const std::optional<std::vector<int>> kind = keyboard_->takeSecondaryDeviceAttributes())
+    renderer_->setRewrapsOnNarrowing(rewrapsOnNarrowing(*kind));
   // A terminal that does not answer in time is not asked again: each resize
   // would wait the deadline out.
-  if (!row) cursorReportsAnswered_ = false;
-  return row;
+  if (!position) cursorReportsAnswered_ = false;
+  return position;
 }
 
 void LinuxPlatform::serviceTerminal() {
   if (!session_->takeEvents() || !renderer_) return;
-  // After a resize alone the terminal still shows the drawing, moved by the
-  // rows it pulled from its history or pushed into it: its cursor tells.
-  // After a continue anything may stand there.
-  std::optional<int> shift;
-  if (session_->onlyResized())
-    if (const std::optional<int> row = askCursorRow()) shift = renderer_->cursorReported(*row);
   // A stopped process misses SIGWINCH: the size is read again either way.
   const TerminalSize size = terminalSize(displayFd_).value_or(TerminalSize{display_->width(), display_->height()});
+  // After a resize alone the terminal still shows the drawing, moved by the
+  // rows it pulled from its history or pushed into it, or wrapped anew: its
+  // cursor tells. After a continue anything may stand there.
+  std::optional<int> shift;
+  if (session_->onlyResized())
+    if (const std::optional<CursorPosition> position = askCursorPosition())
+      shift = renderer_->cursorReported(position->row, position->column, size);
   std::string notice = tooSmallNotice(size);
   // The screen follows the terminal's rows; its width stays.
   const int dropped = display_->resize(notice.empty() ? size.rows : display_->height(), shift);

@@ -63,12 +63,14 @@ class LinuxPlatform {
   void close(bool processExits);
   // Takes the session's events; repaints after a resize or a continue.
   void serviceTerminal();
-  // Asks the terminal for its cursor's row, if it answers such requests.
-  std::optional<int> askCursorRow();
+  // Asks the terminal where its cursor is, if it answers such requests;
+  // the first time also what kind of terminal it is.
+  std::optional<CursorPosition> askCursorPosition();
 
   bool closed_ = false;
   // Until a terminal misses the deadline once.
   bool cursorReportsAnswered_ = true;
+  bool kindAsked_ = false;
   std::optional<std::string> refusal_;
   // Set while displayFd_ is opened, so it comes first.
   bool ownsDisplayFd_ = false;

@@ -1,0 +1,37 @@
+#include "platform/rewrapping_terminals.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tavir::platform {
+namespace {
+
+TEST(RewrappingTerminals, TheKnownAnswersTellWhoWrapsAnewAndAnythingElseCuts) {
+  const struct {
+    const char* terminal;
+    std::vector<int> answer;
+    bool rewraps;
+  } cases[] = {
+      // As the terminals answered, under Xvfb and in tmux.
+      {"tmux 3.3a", {84, 0, 0}, true},
+      {"GNU screen 4.9", {83, 40900, 0}, true},
+      {"rxvt-unicode 9.30", {85, 95, 0}, true},
+      {"kitty 0.26.5", {1, 4000, 26}, true},
+      {"alacritty 0.11", {0, 1700, 1}, true},
+      {"VTE 0.70", {65, 7000, 1}, true},
+      {"xterm 379", {41, 379, 0}, false},
+      {"mlterm 3.9", {24, 279, 0}, false},
+      {"a VT220 of another make", {1, 10, 0}, false},
+      {"a VT100 of another make", {0, 136, 0}, false},
+      {"an unknown kind", {99, 1, 0}, false},
+      {"an empty answer", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    EXPECT_EQ(rewrapsOnNarrowing(c.answer), c.rewraps);
+  }
+}
+
+}  // namespace
+}  // namespace tavir::platform
