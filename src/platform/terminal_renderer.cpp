@@ -308,18 +308,22 @@ int TerminalRenderer::cursorReported(int row, int column, TerminalSize now) {
   expectedCursorRow_ = row;
   shiftMeasured_ = true;
   // The rows wrapped anew are the terminal's now, and the notice is drawn
-  // over them (the model is wider than the window): only the model rows the
-  // terminal pushed whole are gone, and lines it pulled go back.
-  rowsOwedToHistory_ = std::max(-*pushed, 0);
-  int whole = 0;
+  // over them (the model is wider than the window): the model rows the
+  // terminal pushed are gone, and lines it pulled go back. Of a row it
+  // pushed only the first part of, the rest, on its top rows, goes after
+  // it, so that the history holds the row whole.
+  int gone = 0;
   int rows = 0;
-  for (std::size_t i = 0; i + 1 < shownLengths_.size(); ++i) {
-    rows += std::max(1, (shownLengths_[i] + now.columns - 1) / now.columns);
-    if (rows > *pushed) break;
-    whole = static_cast<int>(i) + 1;
+  int rest = 0;
+  for (std::size_t i = 0; i + 1 < shownLengths_.size() && rows < *pushed; ++i) {
+    const int height = std::max(1, (shownLengths_[i] + now.columns - 1) / now.columns);
+    rest = std::max(rows + height - *pushed, 0);
+    rows += height;
+    gone = static_cast<int>(i) + 1;
   }
-  const int shift = rewrapDropped_ - whole;
-  rewrapDropped_ = whole;
+  rowsOwedToHistory_ = std::max(-*pushed, 0) + rest;
+  const int shift = rewrapDropped_ - gone;
+  rewrapDropped_ = gone;
   return shift;
 }
 

@@ -103,8 +103,9 @@ class TerminalRenderer final : public DisplaySink {
   // tells when the cursor moved although the height did not, or stands
   // elsewhere than the new last column although it was beyond it; else
   // the terminal's kind (setRewrapsOnNarrowing) decides. The pushed rows
-  // are counted from the lengths of the rows that burst left: the model
-  // rows wholly gone drop out of it, as after a shrink.
+  // are counted from the lengths of the rows that burst left: those model
+  // rows drop out of it, as after a shrink, and the rest of a row pushed in
+  // part follows it into the history at the next repaint.
   int cursorReported(int row, int column, TerminalSize now);
   // Whether the terminal is known to wrap its rows anew on a narrowing.
   void setRewrapsOnNarrowing(bool rewraps) { rewrapsOnNarrowing_ = rewraps; }

@@ -304,17 +304,20 @@ TEST(TerminalRendererCursorReport, ANarrowingDropsTheRowsATerminalWrappingAnewPu
     int column;
     int columns;  // the width now
     int shift;
+    int givenBack;  // line feeds on the bottom row before the notice
   } cases[] = {
       // 22 extra rows above the cursor's, all pushed: 11 model rows.
-      {"the cursor kept its row, the kind tells (tmux, rxvt-unicode)", 54, true, 23, 54, 60, -11},
-      {"the cursor kept its row, kind unknown: taken as cut", 54, false, 23, 54, 60, 0},
-      {"cut, the cursor where it was (xterm)", 54, false, 23, 54, 60, 0},
-      // 21 pushed: 10 rows whole, the head of the 11th stays a model row.
-      {"the cursor moved to the bottom row though the height stayed (kitty)", 54, false, 24, 54, 60, -10},
-      // Beyond the new width: a cutting terminal puts it on column 60.
-      {"the cursor beyond the width went on to its row's next piece", 75, false, 23, 15, 60, -11},
-      {"the cursor beyond the width on the last column: cut", 75, false, 23, 60, 60, 0},
-      {"wide enough for every row: the row difference alone", 54, true, 23, 54, 79, 0},
+      {"the cursor kept its row, the kind tells (tmux, rxvt-unicode)", 54, true, 23, 54, 60, -11, 0},
+      {"the cursor kept its row, kind unknown: taken as cut", 54, false, 23, 54, 60, 0, 0},
+      {"cut, the cursor where it was (xterm)", 54, false, 23, 54, 60, 0, 0},
+      // 21 pushed: 10 rows and the first part of the 11th, whose rest, on
+      // the top row now, follows it.
+      {"the cursor moved to the bottom row though the height stayed (kitty)", 54, false, 24, 54, 60, -11, 1},
+      // Beyond the new width: a cutting terminal puts it on column 60. 23
+      // pushed: 11 rows and the first part of the 12th.
+      {"the cursor beyond the width went on to its row's next piece", 75, false, 23, 15, 60, -12, 1},
+      {"the cursor beyond the width on the last column: cut", 75, false, 23, 60, 60, 0, 0},
+      {"wide enough for every row: the row difference alone", 54, true, 23, 54, 79, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -332,6 +335,15 @@ TEST(TerminalRendererCursorReport, ANarrowingDropsTheRowsATerminalWrappingAnewPu
     ASSERT_EQ(renderer.expectedCursorRow(), 23);
     EXPECT_EQ(renderer.cursorReported(c.row, c.column, {c.columns, 24}), c.shift);
     EXPECT_EQ(renderer.expectedCursorRow(), c.row);
+    terminal.writes();
+    renderer.repaint({c.columns, 24}, "narrow");
+    display.flush();
+    const auto writes = terminal.writes();
+    ASSERT_EQ(writes.size(), 1u);
+    const std::string giveBack = c.givenBack > 0 ? esc + "[r" + plain + at(24) +
+                                                       std::string(static_cast<std::size_t>(c.givenBack), '\n') + at(24)
+                                                 : plain + at(24);
+    EXPECT_EQ(writes[0].rfind(start + hide + giveBack + erase, 0), 0u) << writes[0];
   }
 }
 
