@@ -154,11 +154,9 @@ struct Run {
   std::vector<Size> inReply;
   std::vector<Size> atChart;
   bool drag = false;
-  // The terminals where the run is known to leave other lines: kitty, made
-  // narrower, pushes into its history the first part of a long line it
-  // wrapped anew, whose rest joins the next row drawn; xterm cuts the lines
-  // it pulls from its history into a narrower window. Their differences are
-  // told, not failed.
+  // The terminals where the run is known to leave other lines: xterm cuts
+  // the lines it pulls from its history into a narrower window. Their
+  // differences are told, not failed.
   std::vector<std::string> differsIn = {};
 };
 
@@ -171,7 +169,7 @@ const std::vector<Run>& runs() {
       {"24 to 48 rows", {}, {{80, 48}}},
       {"48 rows and back", {}, {{80, 48}, {80, 24}}},
       {"14 rows (the notice) and back", {}, {{80, 14}, {80, 24}}},
-      {"60 columns (the notice) and back", {}, {{60, 24}, {80, 24}}, false, {"kitty"}},
+      {"60 columns (the notice) and back", {}, {{60, 24}, {80, 24}}},
       {"the full run, in a reply and at the chart", fullRun, fullRun, false, {"xterm"}},
       {"a drag through ten sizes in half a second",
        {},
