@@ -15,3 +15,12 @@ endif()
 add_executable(numeric_field_proof EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/numeric_field_proof.cpp)
 target_link_libraries(numeric_field_proof PRIVATE tavir_core)
 set_target_properties(numeric_field_proof PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# Every float the look angles' double-precision estimates are used for,
+# against the extended steps they stand in for.
+add_executable(look_angle_estimate_proof ${CMAKE_SOURCE_DIR}/tools/look_angle_estimate_proof.cpp)
+target_link_libraries(look_angle_estimate_proof PRIVATE tavir_core)
+set_target_properties(look_angle_estimate_proof PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+if(TARGET tavir_tests)
+  add_dependencies(tavir_tests look_angle_estimate_proof)
+endif()

@@ -1,9 +1,14 @@
 #include "chart/look_angles.h"
 
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
 #include "arithmetic/extended_float.h"
 #include "arithmetic/extended_trigonometry.h"
 #include "arithmetic/float_remainder.h"
 #include "arithmetic/trigonometric_tables.h"
+#include "arithmetic/trigonometry_estimates.h"
 #include "chart/angle_constants.h"
 
 namespace tavir::chart {
@@ -59,12 +64,94 @@ LookAngles computeLookAngles(float latitudeRadians, float longitudeDegrees, floa
   return computeLookAngles(latitudeTerms(latitudeRadians), longitudeDegrees, magneticDeviation, orbitPosition);
 }
 
-Elevation elevationAt(float cosineOfArc) {
-  const float centralAngle = stored(arcCosineRightAngle - arcSineThroughArcTangent(cosineOfArc));
+namespace {
+
+// The float that every value within margin of estimate rounds to, if there
+// is one. The extended steps' value lies within the margin of the estimate
+// wherever the estimate is used, and rounds to the float monotonically, so
+// it rounds to that float too (each use is checked over every float it
+// takes: tools/look_angle_estimate_proof).
+std::optional<float> settledFloat(double estimate, double margin) {
+  const float low = static_cast<float>(estimate - margin);
+  const float high = static_cast<float>(estimate + margin);
+  if (std::bit_cast<std::uint32_t>(low) != std::bit_cast<std::uint32_t>(high)) return std::nullopt;
+  return low;
+}
+
+// The bounds of the arguments the estimates are used for, beyond which the
+// extended steps alone are taken.
+constexpr double leastEstimatedArgument = 0x1p-12;
+constexpr float largestEstimatedCentralAngle = 1.45f;
+constexpr double largestEstimatedRatio = 0x1p12;
+
+}  // namespace
+
+namespace fullSteps {
+
+float rightAngleLessArcSine(float v) { return stored(arcCosineRightAngle - arcSineThroughArcTangent(v)); }
+
+float elevationRatio(float centralAngle) {
   const ExtendedFloat fromRightAngle = static_cast<ExtendedFloat>(elevationRightAngle) - centralAngle;
   const arithmetic::SineAndCosine both = arithmetic::sineAndCosine(fromRightAngle);
-  const float elevationRatio = stored((both.sine - earthToOrbitRadius) / both.cosine);
-  const float elevationRadians = stored(arithmetic::arcTangent(static_cast<ExtendedFloat>(elevationRatio)));
+  return stored((both.sine - earthToOrbitRadius) / both.cosine);
+}
+
+float arcTangentOfRatio(float ratio) { return stored(arithmetic::arcTangent(static_cast<ExtendedFloat>(ratio))); }
+
+}  // namespace fullSteps
+
+namespace estimatedSteps {
+
+std::optional<float> rightAngleLessArcSine(float v) {
+  const double size = std::fabs(static_cast<double>(v));
+  if (!(size >= leastEstimatedArgument && size < 1)) return std::nullopt;
+  // v * v is exact, 1 - v * v within an ulp; the arc sine within about
+  // 2^-50 of the exact one (2^-51 from the arc tangent, less than 2^-52
+  // from the quotient's roundings), the margin 2^6 times that.
+  const double arcSine = arithmetic::arcTangentEstimate(size / std::sqrt(1 - size * size));
+  return settledFloat(static_cast<double>(arcCosineRightAngle) + (v < 0 ? arcSine : -arcSine), 0x1p-44);
+}
+
+std::optional<float> elevationRatio(float centralAngle) {
+  if (!(centralAngle >= leastEstimatedArgument && centralAngle <= largestEstimatedCentralAngle)) return std::nullopt;
+  // The difference (0.12 to 1.5703) is exact, as in the extended steps; the
+  // sine and cosine within about 2^-51, absolutely, the quotient q within
+  // (1 + |q|) 2^-50 / cosine (the cosine is 5e-4 or more), the margin 2^4
+  // times that.
+  const double fromRightAngle = static_cast<double>(elevationRightAngle) - centralAngle;
+  const arithmetic::SineAndCosineEstimate both = arithmetic::sineAndCosineEstimate(fromRightAngle);
+  const double estimate = (both.sine - static_cast<double>(earthToOrbitRadius)) / both.cosine;
+  return settledFloat(estimate, (1 + std::fabs(estimate)) * 0x1p-46 / both.cosine);
+}
+
+std::optional<float> arcTangentOfRatio(float ratio) {
+  if (!(ratio >= leastEstimatedArgument && ratio <= largestEstimatedRatio)) return std::nullopt;
+  // Within about 2^-51 of the exact value, which is at least 2^-13 here
+  // (relatively, below 1/16): the margin is 2^-44 of it.
+  const double estimate = arithmetic::arcTangentEstimate(ratio);
+  return settledFloat(estimate, estimate * 0x1p-44);
+}
+
+}  // namespace estimatedSteps
+
+float rightAngleLessArcSine(float v) {
+  if (const auto settled = estimatedSteps::rightAngleLessArcSine(v)) return *settled;
+  return fullSteps::rightAngleLessArcSine(v);
+}
+
+float elevationRatio(float centralAngle) {
+  if (const auto settled = estimatedSteps::elevationRatio(centralAngle)) return *settled;
+  return fullSteps::elevationRatio(centralAngle);
+}
+
+float arcTangentOfRatio(float ratio) {
+  if (const auto settled = estimatedSteps::arcTangentOfRatio(ratio)) return *settled;
+  return fullSteps::arcTangentOfRatio(ratio);
+}
+
+Elevation elevationAt(float cosineOfArc) {
+  const float centralAngle = rightAngleLessArcSine(cosineOfArc);
+  const float elevationRadians = arcTangentOfRatio(elevationRatio(centralAngle));
   return Elevation{centralAngle, stored(static_cast<ExtendedFloat>(elevationRadians) * radiansToDegrees)};
 }
 
@@ -112,7 +199,7 @@ LookAngles lookAnglesOver(const LatitudeTerms& terms, const Arc& arc, float magn
   const float azimuthCosine =
       (latitudeTangent == 0 && arcTangent == 0) ? 0.0f : stored(-(latitudeTangent / arcTangent));
 
-  const float azimuthRadians = stored(arcCosineRightAngle - arcSineThroughArcTangent(azimuthCosine));
+  const float azimuthRadians = rightAngleLessArcSine(azimuthCosine);
   float trueAzimuth = stored(static_cast<ExtendedFloat>(azimuthRadians) * radiansToDegrees);
 
   // The side is judged on the circle, not on the raw difference: a station at

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <optional>
 
 #include "arithmetic/extended_float.h"
 
@@ -51,6 +52,37 @@ struct Elevation {
   float degrees;
 };
 Elevation elevationAt(float cosineOfArc);
+
+// The steps elevationAt and the azimuth take from one float to the next,
+// each giving exactly the float its extended steps give (fullSteps below):
+// where a double-precision estimate settles that float (estimatedSteps), it
+// is taken from the estimate (tools/look_angle_estimate_proof goes through
+// every float an estimate is used for, on both extended types).
+// The right angle of the arc-cosine steps less the arc sine of v, taken
+// through the arc tangent: the central angle of a cosine of the arc, and the
+// azimuth of an azimuth cosine, in radians.
+float rightAngleLessArcSine(float v);
+// The elevation's ratio (sin b - r) / cos b, b the elevation's right angle
+// less the central angle and r the earth's radius over the orbit's.
+float elevationRatio(float centralAngle);
+// The elevation in radians from that ratio.
+float arcTangentOfRatio(float ratio);
+
+// The extended steps alone.
+namespace fullSteps {
+float rightAngleLessArcSine(float v);
+float elevationRatio(float centralAngle);
+float arcTangentOfRatio(float ratio);
+}  // namespace fullSteps
+
+// The estimates alone: the float, where the estimate settles it; nothing
+// where it doesn't, nor outside the arguments it is used for (2^-12 <= |v| < 1,
+// 2^-12 <= central angle <= 1.45, 2^-12 <= ratio <= 2^12).
+namespace estimatedSteps {
+std::optional<float> rightAngleLessArcSine(float v);
+std::optional<float> elevationRatio(float centralAngle);
+std::optional<float> arcTangentOfRatio(float ratio);
+}  // namespace estimatedSteps
 
 // Whether the satellite is above the horizon, from the cosine of the arc and
 // the elevation worked out from it. A cosine of -1 or less, which only the

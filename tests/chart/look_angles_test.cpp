@@ -282,6 +282,50 @@ TEST(LookAngles, SampledVisibilityProofFindsNoDifference) {
   EXPECT_NE(output.find(", not below 0;"), std::string::npos) << output;
 }
 
+// The estimated steps' proof on a sample, the same every run: every float an
+// estimate settles is the one the extended steps give.
+TEST(LookAngles, SampledEstimateProofFindsNoDifference) {
+  int status = -1;  // stays so if the program can't be run
+  const std::string output =
+      tavir::testing::runShell(TAVIR_TOOL_LAUNCHER TAVIR_BUILD_DIR "/look_angle_estimate_proof --sample 100000 35",
+                               &status);
+  EXPECT_EQ(status, 0) << output;
+  for (const char* step : {"arc-cosine step: 462144 floats, ", "elevation ratio: 231072 floats, ",
+                           "arc tangent of the ratio: 231072 floats, "}) {
+    const std::size_t at = output.find(step);
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_NE(output.find(" settled by the estimate, 0 otherwise than the extended steps\n", at), std::string::npos)
+        << output;
+  }
+  EXPECT_NE(output.find("settled outside the bounds 0;"), std::string::npos) << output;
+}
+
+// Each step as the chart takes it is its extended steps' float, also where
+// no estimate is used: at and beyond the bounds, at the limits, at a NaN.
+TEST(LookAngles, EstimatedStepsGiveTheExtendedStepsFloats) {
+  const float nan = std::nanf("");
+  for (const float v :
+       {0.0f, -0.0f, 0x1p-13f, 0x1p-12f, -0x1p-12f, 0.5f, -0.75f, 0x1.fffffep-1f, 1.0f, -1.0f, 2.0f, nan}) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(rightAngleLessArcSine(v)),
+              std::bit_cast<std::uint32_t>(fullSteps::rightAngleLessArcSine(v)))
+        << std::hexfloat << v;
+  }
+  for (const float x : {-4.6e-5f, 0.0f, 0x1p-12f, 0.7f, 1.45f, 1.5f, 0x1p-13f, 0x1p12f, 0x1p13f, -1.0f, nan}) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(elevationRatio(x)),
+              std::bit_cast<std::uint32_t>(fullSteps::elevationRatio(x)))
+        << std::hexfloat << x;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(arcTangentOfRatio(x)),
+              std::bit_cast<std::uint32_t>(fullSteps::arcTangentOfRatio(x)))
+        << std::hexfloat << x;
+  }
+  EXPECT_FALSE(estimatedSteps::rightAngleLessArcSine(1.0f));
+  EXPECT_FALSE(estimatedSteps::rightAngleLessArcSine(std::nextafter(0x1p-12f, 0.0f)));
+  EXPECT_TRUE(estimatedSteps::rightAngleLessArcSine(-0.5f));
+  EXPECT_FALSE(estimatedSteps::elevationRatio(std::nextafter(1.45f, 2.0f)));
+  EXPECT_FALSE(estimatedSteps::arcTangentOfRatio(std::nextafter(0x1p12f, 1e9f)));
+  EXPECT_FALSE(estimatedSteps::arcTangentOfRatio(nan));
+}
+
 // The difference alone decides only "below", only inside its bounds, and only
 // where the latitude's cosine can't turn a far side into a near one.
 TEST(LookAngles, TheDifferenceDecidesOnlyWithinItsBounds) {

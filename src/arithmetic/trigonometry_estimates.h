@@ -1,0 +1,26 @@
+#pragma once
+
+namespace tavir::arithmetic {
+
+// Double-precision estimates of the arc tangent, the sine and the cosine,
+// from double operations alone (no library function, no contraction), so
+// that every target gives the same bits. They are not the chart's values:
+// a step of the chart uses one only to tell, ahead of its extended steps,
+// which float their result rounds to, and takes the extended steps wherever
+// the estimate leaves that open. Each such use is checked against the
+// extended steps over every float it takes (tools/look_angle_estimate_proof).
+//
+// Both are within about 2^-51 of the exact value, absolutely, and the arc
+// tangent of an argument below 1/16 in size within about 2^-51 relatively.
+
+// Any argument but a NaN.
+double arcTangentEstimate(double x);
+
+struct SineAndCosineEstimate {
+  double sine;
+  double cosine;
+};
+// 0 <= x <= 1.65.
+SineAndCosineEstimate sineAndCosineEstimate(double x);
+
+}  // namespace tavir::arithmetic
