@@ -11,8 +11,6 @@ bool isDeviceFailure(int error) { return error == EIO || error == ENOSPC || erro
 
 }  // namespace
 
-void StandardOutput::write(std::string_view bytes) { noteWrite(streams_.writeBytes(bytes)); }
-
 void StandardOutput::flush(Flush what) {
   if (what != Flush::beforeReadingInput || !streams_.inputReadAhead()) {
     noteWrite(streams_.flushOutput());

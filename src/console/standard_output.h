@@ -29,7 +29,9 @@ class StandardOutput {
   StandardOutput(platform::StandardStreams& streams, platform::Display& display, const RunEnding& ending)
       : streams_(streams), display_(display), ending_(ending) {}
 
-  void write(std::string_view bytes);
+  void write(std::string_view bytes) {
+    if (!streams_.gatherFitting(bytes)) noteWrite(streams_.writeBytes(bytes));
+  }
   void flush(Flush what);
 
   // The errno of the first device failure met; 0 when there was none.

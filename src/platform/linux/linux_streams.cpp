@@ -16,6 +16,7 @@ LinuxStreams::LinuxStreams(int inputFd, int outputFd)
       outputFd_(outputFd),
       inputIsConsole_(::isatty(inputFd) == 1),
       outputIsConsole_(::isatty(outputFd) == 1) {
+  useGatheringArea(gathered_.data(), gathered_.size());
   processSignals().setAction(ProcessSignals::Owner::standardStreams, this);
 }
 
@@ -42,7 +43,7 @@ std::optional<std::uint8_t> LinuxStreams::readByte() {
 }
 
 StreamWriteResult LinuxStreams::writeBytes(std::string_view bytes) {
-  const std::size_t length = length_.load(std::memory_order_relaxed);
+  const std::size_t length = gatheredLength_.load(std::memory_order_relaxed);
   if (length + bytes.size() <= gathered_.size()) {
     gather(length, bytes);
     return {};
@@ -58,11 +59,11 @@ StreamWriteResult LinuxStreams::writeBytes(std::string_view bytes) {
 
 void LinuxStreams::gather(std::size_t length, std::string_view bytes) {
   std::memcpy(gathered_.data() + length, bytes.data(), bytes.size());
-  length_.store(length + bytes.size(), std::memory_order_release);
+  gatheredLength_.store(length + bytes.size(), std::memory_order_release);
 }
 
 StreamWriteResult LinuxStreams::flushOutput() {
-  const std::size_t length = length_.load(std::memory_order_relaxed);
+  const std::size_t length = gatheredLength_.load(std::memory_order_relaxed);
   std::size_t written = written_.load(std::memory_order_relaxed);
   int error = 0;
   // Step by step, so that a signal handler never writes a byte again.
@@ -76,14 +77,14 @@ StreamWriteResult LinuxStreams::flushOutput() {
     written_.store(written, std::memory_order_release);
   }
   // Emptied: the length goes first, so a handler in between sees nothing left.
-  length_.store(0, std::memory_order_release);
+  gatheredLength_.store(0, std::memory_order_release);
   written_.store(0, std::memory_order_release);
   return {error};
 }
 
 void LinuxStreams::atEndingSignal() noexcept {
   const std::size_t written = written_.load(std::memory_order_acquire);
-  const std::size_t length = length_.load(std::memory_order_acquire);
+  const std::size_t length = gatheredLength_.load(std::memory_order_acquire);
   if (length <= written) return;
   const int savedErrno = errno;
   if (writeAll(outputFd_, std::string_view(gathered_.data() + written, length - written)) == 0)

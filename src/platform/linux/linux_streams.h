@@ -47,11 +47,11 @@ class LinuxStreams final : public StandardStreams, private EndingSignalAction {
   std::size_t bufferStart_ = 0;
   std::size_t bufferEnd_ = 0;
   bool ended_ = false;
-  // gathered_[written_, length_) is still to go out. Each index is stored
-  // (release) only after the bytes it covers are in place or out, so a signal
-  // handler that loads them sees whole bytes and never writes one twice.
+  // gathered_[written_, gatheredLength_) is still to go out. Each index is
+  // stored (release) only after the bytes it covers are in place or out, so
+  // a signal handler that loads them sees whole bytes and never writes one
+  // twice.
   std::array<char, redirectedOutputBound> gathered_;
-  std::atomic<std::size_t> length_{0};
   std::atomic<std::size_t> written_{0};
 };
 

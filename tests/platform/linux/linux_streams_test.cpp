@@ -139,6 +139,42 @@ TEST(LinuxStreams, PiecesOfEveryLengthComeOutAsGiven) {
   EXPECT_EQ(readAvailable(pipe.reader()), expected);
 }
 
+// Gathered in place, each length takes its own way of copying: the pieces
+// come out as given, in order with those that writeBytes gathered.
+TEST(LinuxStreams, PiecesGatheredInPlaceComeOutAsGivenAmongTheOthers) {
+  Pipe pipe;
+  ::fcntl(pipe.writer(), F_SETPIPE_SZ, 1 << 20);
+  LinuxStreams streams(-1, pipe.writer());
+  std::string expected;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string piece(length, ' ');
+    for (std::size_t i = 0; i < length; ++i) piece[i] = static_cast<char>('a' + (3 * length + i) % 26);
+    EXPECT_TRUE(streams.gatherFitting(piece));
+    EXPECT_TRUE(streams.writeBytes("|").ok());
+    expected += piece + "|";
+  }
+  EXPECT_EQ(readAvailable(pipe.reader()), "");
+  EXPECT_TRUE(streams.flushOutput().ok());
+  EXPECT_EQ(readAvailable(pipe.reader()), expected);
+}
+
+TEST(LinuxStreams, GatheringInPlaceStopsAtTheBoundAndLeavesTheRestToWriteBytes) {
+  Pipe pipe;
+  ::fcntl(pipe.writer(), F_SETPIPE_SZ, 1 << 20);
+  LinuxStreams streams(-1, pipe.writer());
+  const std::string nearlyFull(redirectedOutputBound - 3, 'a');
+  EXPECT_TRUE(streams.gatherFitting(nearlyFull));
+  EXPECT_FALSE(streams.gatherFitting("bcde"));  // one past the bound: nothing taken
+  EXPECT_TRUE(streams.gatherFitting("bcd"));    // exactly at the bound
+  EXPECT_FALSE(streams.gatherFitting("e"));
+  EXPECT_EQ(readAvailable(pipe.reader()), "");
+  EXPECT_TRUE(streams.writeBytes("e").ok());
+  EXPECT_EQ(readAvailable(pipe.reader()), nearlyFull + "bcd");
+  EXPECT_TRUE(streams.gatherFitting("f"));  // room again after the write
+  EXPECT_TRUE(streams.flushOutput().ok());
+  EXPECT_EQ(readAvailable(pipe.reader()), "ef");
+}
+
 TEST(LinuxStreams, BytesThatWouldPassTheBoundSendWhatWasGatheredFirst) {
   Pipe pipe;
   ::fcntl(pipe.writer(), F_SETPIPE_SZ, 1 << 20);
@@ -157,7 +193,8 @@ TEST(LinuxStreams, BytesThatWouldPassTheBoundSendWhatWasGatheredFirst) {
 TEST(LinuxStreams, AnEndingSignalWritesOutWhatIsGatheredOnce) {
   Pipe pipe;
   LinuxStreams streams(-1, pipe.writer());
-  EXPECT_TRUE(streams.writeBytes("chart row\r\n").ok());
+  EXPECT_TRUE(streams.writeBytes("chart row").ok());
+  EXPECT_TRUE(streams.gatherFitting("\r\n"));
   processSignals().runEndingActions();
   EXPECT_EQ(readAvailable(pipe.reader()), "chart row\r\n");
   EXPECT_TRUE(streams.flushOutput().ok());
