@@ -3,8 +3,10 @@
 // program wrote exactly as often as after a run without a change of size
 // (no copies of its screens, no cut copies, no stale screens), and every
 // line from before the runs once, in order. In tmux, GNU screen (in a tmux
-// pane), and under Xvfb in xterm, rxvt-unicode, kitty and alacritty, which
-// each move their history in their own way when they grow or shrink.
+// pane), and under Xvfb in xterm, rxvt-unicode, kitty, alacritty, mlterm
+// and VTE, which each move their history in their own way when they grow or
+// shrink; and in st, which keeps no history, its screen holds what it
+// holds after a run without a change.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -44,6 +46,9 @@ class Terminal {
   virtual void resize(int columns, int rows) = 0;
   // The history and then the screen, oldest first.
   virtual std::vector<std::string> everything() = 0;
+  // Whether it keeps a history at all: without one, everything() is the
+  // screen.
+  virtual bool keepsHistory() const { return true; }
   virtual std::vector<std::string> screen() = 0;
 
   bool shows(const std::string& text) {
@@ -93,7 +98,7 @@ class ScreenTerminal final : public Terminal {
                      " exec screen -c /dev/null -h 10000 -S tavir /bin/sh -c " + testing::shellQuoted(command),
                  columns, rows) {}
   ~ScreenTerminal() override {
-    screen("quit");
+    screen("-X quit");
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
@@ -102,9 +107,12 @@ class ScreenTerminal final : public Terminal {
   std::vector<std::string> everything() override {
     const std::string copy = folder_ + "/copy";
     std::remove(copy.c_str());
-    screen("hardcopy -h " + testing::shellQuoted(copy));
-    for (int i = 0; i < 100 && testing::readFile(copy).empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    screen("-X hardcopy -h " + testing::shellQuoted(copy));
+    // -X returns once the command is sent, and screen writes a long history
+    // out in pieces: read before it is done, the copy ends early, in the
+    // last run's lines. screen takes its commands in turn and answers a
+    // query only once it comes to it, so after the answer the copy is whole.
+    screen("-Q number");
     return testing::linesWithoutTrailingBlanks(testing::readFile(copy));
   }
   std::vector<std::string> screen() override { return session_.screen(); }
@@ -116,8 +124,9 @@ class ScreenTerminal final : public Terminal {
     ::mkdir((pattern + "/sockets").c_str(), 0700);
     return pattern;
   }
-  void screen(const std::string& command) {
-    testing::runShell("SCREENDIR=" + testing::shellQuoted(folder_ + "/sockets") + " screen -S tavir -X " + command +
+  // `request` is -X and a command, or -Q and a query, whose answer waits.
+  void screen(const std::string& request) {
+    testing::runShell("SCREENDIR=" + testing::shellQuoted(folder_ + "/sockets") + " screen -S tavir " + request +
                       " >/dev/null 2>&1");
   }
 
@@ -128,15 +137,17 @@ class ScreenTerminal final : public Terminal {
 class XTerminalWindow final : public Terminal {
  public:
   XTerminalWindow(const std::string& command, int columns, int rows, XTerminal kind)
-      : Terminal(XtermSession::name(kind)), session_(command, columns, rows, kind) {}
+      : Terminal(XtermSession::name(kind)), kind_(kind), session_(command, columns, rows, kind) {}
   bool started() const { return session_.started(); }
   void type(const std::string& text) override { session_.type(text); }
   // Without the session's own pause: the test waits for what it needs.
   void resize(int columns, int rows) override { session_.resize(columns, rows); }
   std::vector<std::string> everything() override { return session_.everything(); }
   std::vector<std::string> screen() override { return session_.screen(); }
+  bool keepsHistory() const override { return kind_ != XTerminal::st; }
 
  private:
+  XTerminal kind_;
   XtermSession session_;
 };
 
@@ -154,9 +165,9 @@ struct Run {
   std::vector<Size> inReply;
   std::vector<Size> atChart;
   bool drag = false;
-  // The terminals where the run is known to leave other lines: xterm cuts
-  // the lines it pulls from its history into a narrower window. Their
-  // differences are told, not failed.
+  // The terminals where the run is known to leave other lines: xterm and
+  // mlterm cut the lines they pull from their history into a narrower
+  // window. Their differences are told, not failed.
   std::vector<std::string> differsIn = {};
 };
 
@@ -170,7 +181,7 @@ const std::vector<Run>& runs() {
       {"48 rows and back", {}, {{80, 48}, {80, 24}}},
       {"14 rows (the notice) and back", {}, {{80, 14}, {80, 24}}},
       {"60 columns (the notice) and back", {}, {{60, 24}, {80, 24}}},
-      {"the full run, in a reply and at the chart", fullRun, fullRun, false, {"xterm"}},
+      {"the full run, in a reply and at the chart", fullRun, fullRun, false, {"xterm", "mlterm"}},
       {"a drag through ten sizes in half a second",
        {},
        {{80, 30}, {80, 36}, {80, 42}, {80, 48}, {80, 40}, {80, 32}, {80, 26}, {80, 20}, {80, 17}, {80, 24}},
@@ -251,18 +262,24 @@ void expectEachLineAsOftenAsWithoutAChange(Terminal& terminal) {
     terminal.type(" ");
     ASSERT_TRUE(terminal.waitFor("ended " + std::to_string(i + 1)));
     std::map<std::string, int> after = programLines(terminal.everything());
-    if (i == 0) once = after;
+    if (i == 0) {
+      once = after;
+      // A reader that read nothing would pass every run.
+      ASSERT_FALSE(once.empty()) << "no line of the program's was read back";
+    }
     const std::string different = differences(once, before, after);
     if (std::find(run.differsIn.begin(), run.differsIn.end(), terminal.name()) == run.differsIn.end()) {
       EXPECT_EQ(different, "");
     } else if (!different.empty()) {
       std::cerr << terminal.name() << ", " << run.name << ", known to differ:\n" << different;
     }
-    before = std::move(after);
+    // Without a history, each run's screen stands alone.
+    if (terminal.keepsHistory()) before = std::move(after);
     // The next run starts in a window of the usual size again.
     if (!run.atChart.empty() && (run.atChart.back().columns != 80 || run.atChart.back().rows != 24))
       terminal.resize(80, 24);
   }
+  if (!terminal.keepsHistory()) return;
   // Every line from before the runs is there once, in order.
   std::vector<std::string> kept;
   for (const std::string& row : terminal.everything())
@@ -296,7 +313,8 @@ TEST_P(RealTerminalHistory, EachLineAsOftenAsWithoutAChangeOfSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(X, RealTerminalHistory,
-                         ::testing::Values(XTerminal::xterm, XTerminal::urxvt, XTerminal::kitty, XTerminal::alacritty),
+                         ::testing::Values(XTerminal::xterm, XTerminal::urxvt, XTerminal::kitty, XTerminal::alacritty,
+                                           XTerminal::mlterm, XTerminal::vte),
                          [](const auto& info) {
                            std::string name = XtermSession::name(info.param);
                            std::erase(name, '-');

@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +26,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Starts `argv` with `environment` and standard output and error to
-// /dev/null; `keepFd` stays open in the child.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int keepFd = -1) {
+// /dev/null; `keepFd` stays open in the child. With a `control` socket,
+// standard input and output are that instead.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int keepFd = -1,
+            int control = -1) {
   std::vector<char*> arguments;
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
@@ -37,8 +41,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   // Its own process group, so that nothing typed at the test reaches it.
   ::setpgid(0, 0);
   const int quiet = ::open("/dev/null", O_RDWR);
-  ::dup2(quiet, 0);
-  ::dup2(quiet, 1);
+  ::dup2(control >= 0 ? control : quiet, 0);
+  ::dup2(control >= 0 ? control : quiet, 1);
   ::dup2(quiet, 2);
   for (int fd = 3; fd < 1024; ++fd)
     if (fd != keepFd) ::close(fd);
@@ -77,6 +81,32 @@ std::string readDisplayNumber(int fd) {
   return number.substr(0, number.find('\n'));
 }
 
+// What a file holds from `offset` on.
+std::string readFileFrom(const std::string& path, std::size_t offset) {
+  std::ifstream file(path, std::ios::binary);
+  file.seekg(static_cast<std::streamoff>(offset));
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string hex(const std::string& text) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : text) {
+    out += digits[static_cast<unsigned char>(c) >> 4];
+    out += digits[static_cast<unsigned char>(c) & 15];
+  }
+  return out;
+}
+
+// mlterm's keys: a snapshot of the backlog and screen, then a second one,
+// which mlterm (taking one key at a time) makes only once the first is
+// written whole.
+constexpr const char* mltermKeys =
+    "Control+F12=\"proto:snapshot \\\"all\\\"\"\n"
+    "Control+F11=\"proto:snapshot \\\"done\\\"\"\n";
+
 }  // namespace
 
 // rxvt-unicode's extension that writes every line of its history and
@@ -110,11 +140,15 @@ sub on_user_command {
 
 bool XtermSession::available(XTerminal kind) {
   int status = -1;
-  runShell(std::string("command -v Xvfb && command -v xdotool && command -v ") +
-               (kind == XTerminal::urxvt ? "urxvt" : name(kind)),
-           &status);
+  const char* program = kind == XTerminal::urxvt ? "urxvt" : kind == XTerminal::vte ? "Xvfb" : name(kind);
+  runShell(std::string("command -v Xvfb && command -v xdotool && command -v ") + program, &status);
   if (status == 0 && kind == XTerminal::alacritty)
     runShell("/usr/bin/python3 -c \"import gi; gi.require_version('Gtk', '3.0')\" 2>/dev/null", &status);
+  if (status == 0 && kind == XTerminal::vte)
+    runShell(
+        "/usr/bin/python3 -c \"import gi; gi.require_version('Gtk', '3.0'); gi.require_version('Vte', '2.91')\""
+        " 2>/dev/null",
+        &status);
   return status == 0;
 }
 
@@ -124,6 +158,9 @@ const char* XtermSession::name(XTerminal kind) {
     case XTerminal::urxvt: return "rxvt-unicode";
     case XTerminal::kitty: return "kitty";
     case XTerminal::alacritty: return "alacritty";
+    case XTerminal::mlterm: return "mlterm";
+    case XTerminal::st: return "st";
+    case XTerminal::vte: return "VTE";
   }
   return "";
 }
@@ -151,6 +188,8 @@ XtermSession::XtermSession(const std::string& shellCommand, int columns, int row
   const std::string geometry = std::to_string(columns) + "x" + std::to_string(rows);
   const std::vector<std::string> environment{"PATH=/usr/bin:/bin", "HOME=" + folder_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
                                              "DISPLAY=" + display_};
+  // For the terminals without a -hold of their own: the window stays.
+  const std::string held = "/bin/sh -c " + shellQuoted(script) + "; exec sleep 1000000";
   switch (kind) {
     case XTerminal::xterm:
       terminal_ = spawn({"/usr/bin/xterm",
@@ -220,6 +259,31 @@ XtermSession::XtermSession(const std::string& shellCommand, int columns, int row
                          "window.padding.y=0", "-e", "/bin/sh", "-c", script},
                         environment);
       break;
+    case XTerminal::mlterm:
+      ::mkdir((folder_ + "/.mlterm").c_str(), 0700);
+      std::ofstream(folder_ + "/.mlterm/key") << mltermKeys;
+      terminal_ = spawn({"/usr/bin/mlterm", "--sb=false", "--logmsg=false", "--sl=10000", "-g", geometry, "-e",
+                         "/bin/sh", "-c", held},
+                        environment);
+      break;
+    case XTerminal::st:
+      // With -o, st copies everything it is sent to that file until told
+      // not to (MC 4), and its print-screen key writes the screen there.
+      terminal_ =
+          spawn({"/usr/bin/st", "-o", print, "-g", geometry, "-e", "/bin/sh", "-c", "printf '\\033[4i'; " + held},
+                environment);
+      break;
+    case XTerminal::vte: {
+      int ends[2];
+      if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+      const std::string harness = std::string(TAVIR_SOURCE_DIR) + "/tests/support/vte_terminal.py";
+      terminal_ = spawn({"/usr/bin/python3", harness, std::to_string(columns), std::to_string(rows), folder_, held},
+                        environment, -1, ends[1]);
+      ::close(ends[1]);
+      requests_ = ends[0];
+      answers_ = ends[0];
+      break;
+    }
   }
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (window_.empty() && Clock::now() < deadline) {
@@ -237,9 +301,15 @@ XtermSession::XtermSession(const std::string& shellCommand, int columns, int row
     }
     if (cellWidth_ <= 0 || cellHeight_ <= 0) window_.clear();
   }
+  if (kind == XTerminal::mlterm && !window_.empty()) {
+    std::istringstream frames(xdotool("search --class mlterm"));
+    std::getline(frames, frame_);
+    if (frame_.empty()) window_.clear();
+  }
 }
 
 XtermSession::~XtermSession() {
+  if (requests_ >= 0) ::close(requests_);
   endProcess(terminal_);
   endProcess(server_);
   if (!folder_.empty()) {
@@ -252,8 +322,35 @@ std::string XtermSession::xdotool(const std::string& arguments) {
   return runShell("DISPLAY=" + display_ + " xdotool " + arguments + " 2>/dev/null");
 }
 
+std::vector<std::string> XtermSession::ask(const std::string& request) {
+  std::vector<std::string> lines;
+  const std::string line = request + "\n";
+  if (::send(requests_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) return lines;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < deadline) {
+    for (std::size_t end; (end = unread_.find('\n')) != std::string::npos;) {
+      std::string answer = unread_.substr(0, end);
+      unread_.erase(0, end + 1);
+      if (answer == "done") return lines;
+      lines.push_back(std::move(answer));
+    }
+    pollfd ready{answers_, POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    char chunk[65536];
+    const ssize_t n = ::read(answers_, chunk, sizeof chunk);
+    if (n <= 0) break;
+    unread_.append(chunk, static_cast<std::size_t>(n));
+  }
+  ADD_FAILURE() << "VTE's harness did not answer " << request;
+  return {};
+}
+
 // alacritty ignores keys sent to a window: they go to the one with the focus.
 void XtermSession::type(const std::string& text) {
+  if (kind_ == XTerminal::vte) {
+    ask("type " + hex(text));
+    return;
+  }
   const std::string target = kind_ == XTerminal::alacritty ? "" : "--window " + window_ + " ";
   xdotool("type --delay 5 " + target + shellQuoted(text));
 }
@@ -264,18 +361,65 @@ void XtermSession::key(const std::string& keys) {
 
 void XtermSession::resize(int columns, int rows) {
   rows_ = rows;
-  if (kind_ == XTerminal::alacritty) {
+  if (kind_ == XTerminal::vte) {
+    ask("resize " + std::to_string(columns) + " " + std::to_string(rows));
+  } else if (kind_ == XTerminal::alacritty) {
     xdotool("windowsize " + window_ + " " + std::to_string(columns * cellWidth_) + " " +
             std::to_string(rows * cellHeight_));
   } else {
-    xdotool("windowsize --usehints " + window_ + " " + std::to_string(columns) + " " + std::to_string(rows));
+    xdotool("windowsize --usehints " + (frame_.empty() ? window_ : frame_) + " " + std::to_string(columns) + " " +
+            std::to_string(rows));
   }
   // xterm's own change of the window can look like the program's repaint:
   // the program is given the time to see each size before the next.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
+std::vector<std::string> XtermSession::mltermSnapshot() {
+  const std::filesystem::path snapshots = folder_ + "/.mlterm";
+  auto named = [&](const std::string& start) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(snapshots, ignored))
+      if (entry.path().filename().string().rfind(start, 0) == 0) return entry.path().string();
+    return std::string();
+  };
+  // Each snapshot's file name ends in its time: the old ones go first.
+  std::error_code ignored;
+  for (std::string old; !(old = named("all-")).empty() || !(old = named("done-")).empty();)
+    std::filesystem::remove(old, ignored);
+  key("ctrl+F12 ctrl+F11");
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (named("done-").empty() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return linesWithoutTrailingBlanks(readFile(named("all-")));
+}
+
+std::vector<std::string> XtermSession::stScreen() {
+  const std::string print = folder_ + "/print";
+  struct stat before {};
+  const std::size_t start = ::stat(print.c_str(), &before) == 0 ? static_cast<std::size_t>(before.st_size) : 0;
+  key("shift+Print");
+  // The screen comes a row at a time: it is whole when it has the rows and
+  // has stopped growing.
+  std::string screen;
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string now = readFileFrom(print, start);
+    const bool whole = std::count(now.begin(), now.end(), '\n') >= rows_ && now == screen;
+    screen = std::move(now);
+    if (whole) break;
+  }
+  return linesWithoutTrailingBlanks(screen);
+}
+
 std::vector<std::string> XtermSession::everything() {
+  if (kind_ == XTerminal::vte) {
+    std::vector<std::string> lines = ask("text");
+    for (std::string& line : lines) line.erase(0, 1);
+    return lines;
+  }
+  if (kind_ == XTerminal::mlterm) return mltermSnapshot();
+  if (kind_ == XTerminal::st) return stScreen();
   if (kind_ == XTerminal::alacritty) {
     // In vi mode: to the first line, select by lines to the last, copy, and
     // out of vi mode again.

@@ -8,21 +8,25 @@
 
 namespace tavir::testing {
 
-// The terminal emulators for X that the tests drive.
-enum class XTerminal { xterm, urxvt, kitty, alacritty };
+// The terminal emulators for X that the tests drive; vte is GNOME
+// Terminal's widget, in a window of the tests' own.
+enum class XTerminal { xterm, urxvt, kitty, alacritty, mlterm, st, vte };
 
 // A real terminal emulator on a private Xvfb server, running a command, for
 // tests that need a terminal of its own ways: xterm, which pulls lines out
-// of its history when it grows, rxvt-unicode, and kitty. The server takes
-// the first free display number; both processes end, and the session's
-// folder goes, when the object does.
+// of its history when it grows, rxvt-unicode, kitty, alacritty, mlterm,
+// st and VTE. The server takes the first free display number; both
+// processes end, and the session's folder goes, when the object does.
 //
 // The whole history and screen are read back as text: in xterm through its
 // own print-everything() action, in rxvt-unicode through a perl extension
 // of the test's own, each bound to Ctrl-F12; in kitty through its remote
 // control (kitty @ get-text); in alacritty through its selection of every
 // line (in its vi mode), read from the clipboard by a Python helper on
-// GTK.
+// GTK; in mlterm through its snapshot of the screen and backlog, bound to
+// a key; in st, which keeps no history, only the screen, through its
+// print-screen key; in VTE through its own text, asked of the harness
+// (tests/support/vte_terminal.py) that also types and resizes.
 class XtermSession {
  public:
   static bool available(XTerminal kind = XTerminal::xterm);
@@ -62,6 +66,10 @@ class XtermSession {
 
  private:
   std::string xdotool(const std::string& arguments);
+  // VTE's harness: one request, and its answer's lines up to "done".
+  std::vector<std::string> ask(const std::string& request);
+  std::vector<std::string> mltermSnapshot();
+  std::vector<std::string> stScreen();
 
   XTerminal kind_;
   std::string folder_;
@@ -73,6 +81,15 @@ class XtermSession {
   // alacritty's cell in pixels: it tells the window manager no steps.
   int cellWidth_ = 0;
   int cellHeight_ = 0;
+  // The window that takes a change of size, where not window_ (mlterm's
+  // WINDOWID is its inner window).
+  std::string frame_;
+  // VTE's harness: its standard input and output.
+  int requests_ = -1;
+  int answers_ = -1;
+  std::string unread_;
+  // How much of st's print file has been read.
+  std::size_t printed_ = 0;
 };
 
 }  // namespace tavir::testing
