@@ -74,6 +74,8 @@ constexpr SineAndCosineEstimate sineAndCosineAtStep[] = {
 // clang-format on
 
 constexpr double halfPi = std::bit_cast<double>(0x3FF921FB54442D18ull);  // 1.5707963267948966
+constexpr double pi = std::bit_cast<double>(0x400921FB54442D18ull);      // 3.141592653589793
+constexpr double twoPi = std::bit_cast<double>(0x401921FB54442D18ull);   // 6.283185307179586
 
 // atan u for 0 <= u <= 4 (a hair beyond, from a rounded reciprocal): u =
 // j/8 + ..., atan u = atan(j/8) + atan t, t = (u - j/8) / (1 + u j/8),
@@ -108,6 +110,24 @@ SineAndCosineEstimate sineAndCosineEstimate(double x) {
   const double cosineOfTLessOne = z * (-1.0 / 2 + z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320))));
   return SineAndCosineEstimate{step.sine + (step.sine * cosineOfTLessOne + step.cosine * sineOfT),
                                step.cosine + (step.cosine * cosineOfTLessOne - step.sine * sineOfT)};
+}
+
+double cosineEstimate(double x) {
+  const double u = x < 0 ? -x : x;
+  if (u <= 1.6) return sineAndCosineEstimate(u).cosine;
+  // Both differences are exact (the two lie within a factor of 2 of each
+  // other); the constants are within 2^-52 of pi and of 2 pi.
+  if (u >= 4.68) {
+    const double r = twoPi - u;
+    return sineAndCosineEstimate(r < 0 ? -r : r).cosine;
+  }
+  const double r = pi - u;
+  return -sineAndCosineEstimate(r < 0 ? -r : r).cosine;
+}
+
+double tangentEstimate(double x) {
+  const SineAndCosineEstimate both = sineAndCosineEstimate(x);
+  return both.sine / both.cosine;
 }
 
 }  // namespace tavir::arithmetic

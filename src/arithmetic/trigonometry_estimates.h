@@ -10,7 +10,7 @@ namespace tavir::arithmetic {
 // the estimate leaves that open. Each such use is checked against the
 // extended steps over every float it takes (tools/look_angle_estimate_proof).
 //
-// Both are within about 2^-51 of the exact value, absolutely, and the arc
+// These two are within about 2^-51 of the exact value, absolutely, and the arc
 // tangent of an argument below 1/16 in size within about 2^-51 relatively.
 
 // Any argument but a NaN.
@@ -22,5 +22,10 @@ struct SineAndCosineEstimate {
 };
 // 0 <= x <= 1.65.
 SineAndCosineEstimate sineAndCosineEstimate(double x);
+
+// |x| <= 6.5: within about 2^-50, absolutely.
+double cosineEstimate(double x);
+// 2^-12 <= x <= 1.45: within about 2^-46 of the exact value, relatively.
+double tangentEstimate(double x);
 
 }  // namespace tavir::arithmetic

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "arithmetic/extended_float.h"
+#include "arithmetic/extended_to_double.h"
 #include "arithmetic/extended_trigonometry.h"
 #include "arithmetic/float_remainder.h"
 #include "arithmetic/trigonometric_tables.h"
@@ -56,7 +57,21 @@ ExtendedFloat sideOfMeridian(float positionDifference) {
 LatitudeTerms latitudeTerms(float latitudeRadians) {
   const ExtendedFloat latitude = latitudeRadians;
   const ExtendedFloat cosine = arithmetic::cosine(latitude);
-  return LatitudeTerms{cosine, arithmetic::tangent(latitude), cosine >= 0 && cosine <= 1};
+  LatitudeTerms terms{cosine, arithmetic::tangent(latitude), cosine >= 0 && cosine <= 1};
+  const std::optional<double> cosineAsDouble = arithmetic::roundedToDouble(terms.cosine);
+  const std::optional<double> tangentAsDouble = arithmetic::roundedToDouble(terms.tangent);
+  // Far from the doubles' underflow and overflow, so that each is within
+  // 2^-53 of its extended value, relatively, and so is each product and
+  // quotient the estimates form with it.
+  auto normal = [](const std::optional<double>& value) {
+    return value && std::fabs(*value) >= 0x1p-500 && std::fabs(*value) <= 0x1p500;
+  };
+  if (normal(cosineAsDouble) && normal(tangentAsDouble)) {
+    terms.estimated = true;
+    terms.cosineAsDouble = *cosineAsDouble;
+    terms.tangentAsDouble = *tangentAsDouble;
+  }
+  return terms;
 }
 
 LookAngles computeLookAngles(float latitudeRadians, float longitudeDegrees, float magneticDeviation,
@@ -98,6 +113,19 @@ float elevationRatio(float centralAngle) {
 
 float arcTangentOfRatio(float ratio) { return stored(arithmetic::arcTangent(static_cast<ExtendedFloat>(ratio))); }
 
+float cosineOfArc(const LatitudeTerms& terms, float differenceRadians) {
+  return stored(arithmetic::cosine(static_cast<ExtendedFloat>(differenceRadians)) * terms.cosine);
+}
+
+float azimuthCosine(const LatitudeTerms& terms, float centralAngle) {
+  // Only the equator (tan 0) over a zero tangent of the arc gives 0/0; the
+  // azimuth is then taken as if the ratio were 0. A quotient that overflows
+  // stays infinite and is turned into a right angle by the arc-cosine step.
+  const ExtendedFloat latitudeTangent = terms.tangent;
+  const ExtendedFloat arcTangent = arithmetic::tangent(static_cast<ExtendedFloat>(centralAngle));
+  return (latitudeTangent == 0 && arcTangent == 0) ? 0.0f : stored(-(latitudeTangent / arcTangent));
+}
+
 }  // namespace fullSteps
 
 namespace estimatedSteps {
@@ -130,6 +158,26 @@ std::optional<float> arcTangentOfRatio(float ratio) {
   // (relatively, below 1/16): the margin is 2^-44 of it.
   const double estimate = arithmetic::arcTangentEstimate(ratio);
   return settledFloat(estimate, estimate * 0x1p-44);
+}
+
+std::optional<float> cosineOfArc(double latitudeCosine, float differenceRadians) {
+  const double size = std::fabs(static_cast<double>(differenceRadians));
+  if (!(size >= leastEstimatedArgument && size <= 6.5)) return std::nullopt;
+  // The extended steps' product (k at most 1 in size) is within 2^-49 k of
+  // this one's from the cosines, 2^-52 from the roundings of k and of the
+  // two products: the margin is 2^3 times the sum.
+  return settledFloat(arithmetic::cosineEstimate(size) * latitudeCosine, 0x1p-45);
+}
+
+std::optional<float> azimuthCosine(double latitudeTangent, float centralAngle) {
+  if (!(centralAngle >= leastEstimatedArgument && centralAngle <= largestEstimatedCentralAngle)) return std::nullopt;
+  // Within 2^-46 + 2^-51 of the extended steps' quotient, relatively (the
+  // tangents, then the roundings of l and of the two quotients): the margin
+  // is 2^4 times that. l is not 0, nor is the tangent.
+  const double estimate = -(latitudeTangent / arithmetic::tangentEstimate(centralAngle));
+  const double size = std::fabs(estimate);
+  if (!(size <= 0x1p64)) return std::nullopt;
+  return settledFloat(estimate, size * 0x1p-42);
 }
 
 }  // namespace estimatedSteps
@@ -172,7 +220,17 @@ float radiansOf(float positionDifference) {
 }
 
 float cosineOfArcAt(const LatitudeTerms& terms, float differenceRadians) {
-  return stored(arithmetic::cosine(static_cast<ExtendedFloat>(differenceRadians)) * terms.cosine);
+  if (terms.estimated) {
+    if (const auto settled = estimatedSteps::cosineOfArc(terms.cosineAsDouble, differenceRadians)) return *settled;
+  }
+  return fullSteps::cosineOfArc(terms, differenceRadians);
+}
+
+float azimuthCosineAt(const LatitudeTerms& terms, float centralAngle) {
+  if (terms.estimated) {
+    if (const auto settled = estimatedSteps::azimuthCosine(terms.tangentAsDouble, centralAngle)) return *settled;
+  }
+  return fullSteps::azimuthCosine(terms, centralAngle);
 }
 
 }  // namespace
@@ -191,15 +249,7 @@ Arc arcTo(const LatitudeTerms& terms, float longitudeDegrees, float orbitPositio
 LookAngles lookAnglesOver(const LatitudeTerms& terms, const Arc& arc, float magneticDeviation) {
   const auto [centralAngle, elevation] = elevationAt(arc.cosineOfArc);
 
-  // Only the equator (tan 0) over a zero tangent of the arc gives 0/0; the
-  // azimuth is then taken as if the ratio were 0. A quotient that overflows
-  // stays infinite and is turned into a right angle just below.
-  const ExtendedFloat latitudeTangent = terms.tangent;
-  const ExtendedFloat arcTangent = arithmetic::tangent(static_cast<ExtendedFloat>(centralAngle));
-  const float azimuthCosine =
-      (latitudeTangent == 0 && arcTangent == 0) ? 0.0f : stored(-(latitudeTangent / arcTangent));
-
-  const float azimuthRadians = rightAngleLessArcSine(azimuthCosine);
+  const float azimuthRadians = rightAngleLessArcSine(azimuthCosineAt(terms, centralAngle));
   float trueAzimuth = stored(static_cast<ExtendedFloat>(azimuthRadians) * radiansToDegrees);
 
   // The side is judged on the circle, not on the raw difference: a station at

@@ -25,6 +25,12 @@ struct LatitudeTerms {
   arithmetic::ExtendedFloat tangent;
   // The cosine lies in [0, 1], so that hiddenByDifference may decide.
   bool differenceDecides;
+  // The cosine and the tangent rounded to doubles, for the estimated steps
+  // of the cosine of the arc and of the azimuth cosine, where both are
+  // doubles of a normal size and the tangent is not 0.
+  bool estimated = false;
+  double cosineAsDouble = 0;
+  double tangentAsDouble = 0;
 };
 
 LatitudeTerms latitudeTerms(float latitudeRadians);
@@ -73,6 +79,8 @@ namespace fullSteps {
 float rightAngleLessArcSine(float v);
 float elevationRatio(float centralAngle);
 float arcTangentOfRatio(float ratio);
+float cosineOfArc(const LatitudeTerms& terms, float differenceRadians);
+float azimuthCosine(const LatitudeTerms& terms, float centralAngle);
 }  // namespace fullSteps
 
 // The estimates alone: the float, where the estimate settles it; nothing
@@ -82,6 +90,18 @@ namespace estimatedSteps {
 std::optional<float> rightAngleLessArcSine(float v);
 std::optional<float> elevationRatio(float centralAngle);
 std::optional<float> arcTangentOfRatio(float ratio);
+
+// The two steps that read the station's latitude terms as well, over the
+// latitude's cosine k and tangent l as doubles (LatitudeTerms): the cosine
+// of the arc, cos(d) k, for a position difference in radians d with
+// 2^-12 <= |d| <= 6.5; and the azimuth cosine, -(l / tan b), for a central
+// angle b from 2^-12 to 1.45. The estimates of cos d and tan b are within
+// cosineEstimateBound (absolutely) and tangentEstimateBound (relatively) of
+// the extended functions for every such float (the proof checks each).
+std::optional<float> cosineOfArc(double latitudeCosine, float differenceRadians);
+std::optional<float> azimuthCosine(double latitudeTangent, float centralAngle);
+inline constexpr double cosineEstimateBound = 0x1p-49;
+inline constexpr double tangentEstimateBound = 0x1p-46;
 }  // namespace estimatedSteps
 
 // Whether the satellite is above the horizon, from the cosine of the arc and

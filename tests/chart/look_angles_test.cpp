@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "arithmetic/extended_to_double.h"
 #include "chart/angle_constants.h"
 #include "chart/satellite_table.h"
 
@@ -297,7 +298,29 @@ TEST(LookAngles, SampledEstimateProofFindsNoDifference) {
     EXPECT_NE(output.find(" settled by the estimate, 0 otherwise than the extended steps\n", at), std::string::npos)
         << output;
   }
+  for (const char* estimate : {"cosine of a position difference: 462144 floats, largest error ",
+                               "tangent of a central angle: 231072 floats, largest error "}) {
+    const std::size_t at = output.find(estimate);
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_NE(output.find(", 0 beyond it\n", at), std::string::npos) << output;
+  }
   EXPECT_NE(output.find("settled outside the bounds 0;"), std::string::npos) << output;
+}
+
+// The estimates over the latitude terms are used only where those terms are
+// doubles of a normal size: not at the equator, whose zero tangent takes the
+// extended steps' 0/0 rule.
+TEST(LookAngles, LatitudeTermsAsDoublesOnlyWhereTheEstimatesHold) {
+  const LatitudeTerms dallas = latitudeTerms(toLatitudeRadians(32.8f));
+  EXPECT_TRUE(dallas.estimated);
+  EXPECT_EQ(dallas.cosineAsDouble, arithmetic::roundedToDouble(dallas.cosine));
+  EXPECT_EQ(dallas.tangentAsDouble, arithmetic::roundedToDouble(dallas.tangent));
+  EXPECT_FALSE(latitudeTerms(0.0f).estimated);
+  EXPECT_FALSE(latitudeTerms(-0.0f).estimated);
+  EXPECT_TRUE(latitudeTerms(0x1p-149f).estimated);
+  // At the equator the azimuth of a satellite on the meridian still comes
+  // out of the extended steps' rule.
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(fullSteps::azimuthCosine(latitudeTerms(0.0f), 0.0f)), 0u);
 }
 
 // Each step as the chart takes it is its extended steps' float, also where
