@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support/emulated_target.h"
@@ -76,6 +77,48 @@ TEST(OutOfMemoryRun, IsReportedAsError7WithTheClosingSequenceAndStatus255) {
   termios after{};
   ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
   EXPECT_TRUE(sameSettings(after, before));
+}
+
+// The reserve the report of memory that ran out is made with: an anonymous
+// mapping of its own, held from the start, of which the allocator's word at
+// its head is the only page ever resident.
+TEST(OutOfMemoryRun, HoldsAMegabyteInReserveThatItNeverWrites) {
+#ifdef TAVIR_TEST_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer's allocator keeps memory its own way";
+#endif
+  if (testing::underEmulator) GTEST_SKIP() << "under qemu-user the mappings are the emulator's";
+  PseudoTerminal pty;
+  pid_t child = -1;
+  termios before{};
+  ASSERT_NO_FATAL_FAILURE(testing::startToFirstQuestion(pty, testing::Keyboard::readWrite, child, before));
+
+  // Each mapping without a name, with its size and resident set in kB.
+  std::ifstream smaps("/proc/" + std::to_string(child) + "/smaps");
+  bool named = true;
+  long size = 0;
+  int reserves = 0;
+  for (std::string line; std::getline(smaps, line);) {
+    std::istringstream fields(line);
+    std::string first;
+    if (!(fields >> first)) continue;
+    if (first.back() != ':') {
+      // "start-end perms offset dev inode [path]": five fields without a path.
+      int count = 1;
+      for (std::string field; fields >> field;) ++count;
+      named = count > 5;
+    } else if (first == "Size:") {
+      size = std::stol(line.substr(5));
+    } else if (first == "Rss:" && !named && size >= 1024) {
+      ++reserves;
+      EXPECT_LE(std::stol(line.substr(4)), 4) << "of a mapping of " << size << " kB";
+    }
+  }
+  EXPECT_EQ(reserves, 1);
+
+  ASSERT_EQ(::write(pty.master(), "n\r", 2), 2);
+  int status = 0;
+  if (!testing::waitForEnd(child, status)) FAIL() << "the run did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
