@@ -7,6 +7,7 @@
 #include "arithmetic/extended_float.h"
 #include "arithmetic/extended_to_double.h"
 #include "arithmetic/extended_trigonometry.h"
+#include "arithmetic/float_operations.h"
 #include "arithmetic/float_remainder.h"
 #include "arithmetic/trigonometric_tables.h"
 #include "arithmetic/trigonometry_estimates.h"
@@ -200,7 +201,7 @@ float arcTangentOfRatio(float ratio) {
 Elevation elevationAt(float cosineOfArc) {
   const float centralAngle = rightAngleLessArcSine(cosineOfArc);
   const float elevationRadians = arcTangentOfRatio(elevationRatio(centralAngle));
-  return Elevation{centralAngle, stored(static_cast<ExtendedFloat>(elevationRadians) * radiansToDegrees)};
+  return Elevation{centralAngle, arithmetic::productOfFloats(elevationRadians, radiansToDegrees)};
 }
 
 namespace {
@@ -212,12 +213,10 @@ struct Arc {
 };
 
 float positionDifferenceOf(float longitudeDegrees, float orbitPosition) {
-  return stored(static_cast<ExtendedFloat>(longitudeDegrees) - orbitPosition);
+  return arithmetic::differenceOfFloats(longitudeDegrees, orbitPosition);
 }
 
-float radiansOf(float positionDifference) {
-  return stored(static_cast<ExtendedFloat>(positionDifference) * degreesToRadians);
-}
+float radiansOf(float positionDifference) { return arithmetic::productOfFloats(positionDifference, degreesToRadians); }
 
 float cosineOfArcAt(const LatitudeTerms& terms, float differenceRadians) {
   if (terms.estimated) {
@@ -250,15 +249,15 @@ LookAngles lookAnglesOver(const LatitudeTerms& terms, const Arc& arc, float magn
   const auto [centralAngle, elevation] = elevationAt(arc.cosineOfArc);
 
   const float azimuthRadians = rightAngleLessArcSine(azimuthCosineAt(terms, centralAngle));
-  float trueAzimuth = stored(static_cast<ExtendedFloat>(azimuthRadians) * radiansToDegrees);
+  float trueAzimuth = arithmetic::productOfFloats(azimuthRadians, radiansToDegrees);
 
   // The side is judged on the circle, not on the raw difference: a station at
   // 0.1 and a satellite at 350 are 10.1 degrees apart, the satellite to the
   // east. Everything else uses the difference as it stands.
   if (sideOfMeridian(arc.positionDifference) < 0) {
-    trueAzimuth = stored(static_cast<ExtendedFloat>(fullCircleDegrees) - trueAzimuth);
+    trueAzimuth = arithmetic::differenceOfFloats(fullCircleDegrees, trueAzimuth);
   }
-  const float magneticAzimuth = stored(static_cast<ExtendedFloat>(trueAzimuth) - magneticDeviation);
+  const float magneticAzimuth = arithmetic::differenceOfFloats(trueAzimuth, magneticDeviation);
 
   return LookAngles{arc.positionDifference,
                     centralAngle,
