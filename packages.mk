@@ -13,14 +13,14 @@ corpus_PACKAGES := $(program_PACKAGES)
 # for the check of commit messages.
 check_PACKAGES := $(program_PACKAGES) libgtest-dev libgmock-dev libmpfr-dev git
 # The whole suite: real terminals (tmux, GNU screen in it, and xterm,
-# rxvt-unicode, kitty, alacritty, mlterm and VTE on a private X server
-# driven by xdotool; kitty and alacritty draw with OpenGL, which Mesa's
-# software drivers give them there, alacritty's lines are read from the
-# clipboard through GTK in Python, and VTE runs in a window of the tests'
-# own, in Python too), a print scheduler of its own (cups, cups-client) and
-# man-db for the manual page's check.
-test_PACKAGES := $(check_PACKAGES) tmux screen xvfb xterm rxvt-unicode kitty alacritty mlterm libgl1-mesa-dri \
-  libglx-mesa0 python3-gi gir1.2-gtk-3.0 gir1.2-vte-2.91 xdotool cups cups-client man-db
+# rxvt-unicode, kitty, alacritty, mlterm, st (stterm) and VTE on a private
+# X server driven by xdotool; kitty and alacritty draw with OpenGL, which
+# Mesa's software drivers give them there, alacritty's lines are read from
+# the clipboard through GTK in Python, and VTE runs in a window of the
+# tests' own, in Python too), a print scheduler of its own (cups,
+# cups-client) and man-db for the manual page's check.
+test_PACKAGES := $(check_PACKAGES) tmux screen xvfb xterm rxvt-unicode kitty alacritty mlterm stterm \
+  libgl1-mesa-dri libglx-mesa0 python3-gi gir1.2-gtk-3.0 gir1.2-vte-2.91 xdotool cups cups-client man-db
 terminal-test_PACKAGES := $(test_PACKAGES)
 # The golden session's recorder links the tests' support.
 golden_PACKAGES := $(check_PACKAGES)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -98,7 +99,7 @@ class ScreenTerminal final : public Terminal {
                      " exec screen -c /dev/null -h 10000 -S tavir /bin/sh -c " + testing::shellQuoted(command),
                  columns, rows) {}
   ~ScreenTerminal() override {
-    screen("-X quit");
+    screen("quit");
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
@@ -106,13 +107,19 @@ class ScreenTerminal final : public Terminal {
   void resize(int columns, int rows) override { session_.resize(columns, rows); }
   std::vector<std::string> everything() override {
     const std::string copy = folder_ + "/copy";
+    const std::string done = folder_ + "/done";
     std::remove(copy.c_str());
-    screen("-X hardcopy -h " + testing::shellQuoted(copy));
+    std::remove(done.c_str());
     // -X returns once the command is sent, and screen writes a long history
     // out in pieces: read before it is done, the copy ends early, in the
-    // last run's lines. screen takes its commands in turn and answers a
-    // query only once it comes to it, so after the answer the copy is whole.
-    screen("-Q number");
+    // last run's lines. screen takes its commands in turn, so the second
+    // copy's file appears only once the first is whole. (A query would wait
+    // too, but screen also shows its answer, and holds the window's output
+    // back while it does.)
+    screen("hardcopy -h " + testing::shellQuoted(copy));
+    screen("hardcopy " + testing::shellQuoted(done));
+    for (int i = 0; i < 250 && ::access(done.c_str(), F_OK) != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return testing::linesWithoutTrailingBlanks(testing::readFile(copy));
   }
   std::vector<std::string> screen() override { return session_.screen(); }
@@ -124,9 +131,8 @@ class ScreenTerminal final : public Terminal {
     ::mkdir((pattern + "/sockets").c_str(), 0700);
     return pattern;
   }
-  // `request` is -X and a command, or -Q and a query, whose answer waits.
-  void screen(const std::string& request) {
-    testing::runShell("SCREENDIR=" + testing::shellQuoted(folder_ + "/sockets") + " screen -S tavir " + request +
+  void screen(const std::string& command) {
+    testing::runShell("SCREENDIR=" + testing::shellQuoted(folder_ + "/sockets") + " screen -S tavir -X " + command +
                       " >/dev/null 2>&1");
   }
 
@@ -241,27 +247,63 @@ std::string differences(const std::map<std::string, int>& once, const std::map<s
   return wrong.str();
 }
 
+// The screen's program lines once it has stopped changing: a terminal
+// without a history is read as it shows the repaint, not as it draws it.
+std::map<std::string, int> settledScreen(Terminal& terminal) {
+  std::vector<std::string> rows = terminal.screen();
+  for (int i = 0; i < 15; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::vector<std::string> now = terminal.screen();
+    if (now == rows) break;
+    rows = std::move(now);
+  }
+  return programLines(rows);
+}
+
+// What a run showed: its screens after the changes in the reply and at the
+// chart, read only where asked for, and everything once it has ended.
+struct Seen {
+  std::map<std::string, int> inReply;
+  std::map<std::string, int> atChart;
+  std::map<std::string, int> everything;
+};
+
+// Plays run `i` (from 0) into `seen`; the one before it has ended. A wait
+// that fails is fatal: the runs after it would play at the wrong time.
+void play(Terminal& terminal, std::size_t i, bool readScreens, Seen& seen) {
+  const Run& run = runs()[i];
+  if (i > 0) {
+    ASSERT_TRUE(terminal.waitFor("ended " + std::to_string(i), false));
+  }
+  ASSERT_TRUE(terminal.waitFor("Continue (Y/n)?"));
+  terminal.type("y\r");
+  ASSERT_TRUE(terminal.waitFor("Location name:"));
+  terminal.type("Dal");
+  ASSERT_TRUE(terminal.waitFor("Location name: Dal"));
+  change(terminal, run.inReply, run.drag, "Location name: Dal");
+  if (readScreens) seen.inReply = settledScreen(terminal);
+  terminal.type("las\r9\rd32\r97\rs");
+  ASSERT_TRUE(terminal.waitFor(testing::closingQuestion()));
+  change(terminal, run.atChart, run.drag, testing::closingQuestion());
+  if (readScreens) seen.atChart = settledScreen(terminal);
+  terminal.type(" ");
+  ASSERT_TRUE(terminal.waitFor("ended " + std::to_string(i + 1)));
+  seen.everything = programLines(terminal.everything());
+  // The next run starts in a window of the usual size again.
+  if (!run.atChart.empty() && (run.atChart.back().columns != 80 || run.atChart.back().rows != 24))
+    terminal.resize(80, 24);
+}
+
 void expectEachLineAsOftenAsWithoutAChange(Terminal& terminal) {
   std::map<std::string, int> once;
   std::map<std::string, int> before;
   for (std::size_t i = 0; i < runs().size(); ++i) {
     const Run& run = runs()[i];
     SCOPED_TRACE(run.name);
-    if (i > 0) {
-      ASSERT_TRUE(terminal.waitFor("ended " + std::to_string(i), false));
-    }
-    ASSERT_TRUE(terminal.waitFor("Continue (Y/n)?"));
-    terminal.type("y\r");
-    ASSERT_TRUE(terminal.waitFor("Location name:"));
-    terminal.type("Dal");
-    ASSERT_TRUE(terminal.waitFor("Location name: Dal"));
-    change(terminal, run.inReply, run.drag, "Location name: Dal");
-    terminal.type("las\r9\rd32\r97\rs");
-    ASSERT_TRUE(terminal.waitFor(testing::closingQuestion()));
-    change(terminal, run.atChart, run.drag, testing::closingQuestion());
-    terminal.type(" ");
-    ASSERT_TRUE(terminal.waitFor("ended " + std::to_string(i + 1)));
-    std::map<std::string, int> after = programLines(terminal.everything());
+    Seen seen;
+    play(terminal, i, false, seen);
+    if (::testing::Test::HasFatalFailure()) return;
+    std::map<std::string, int> after = std::move(seen.everything);
     if (i == 0) {
       once = after;
       // A reader that read nothing would pass every run.
@@ -273,13 +315,8 @@ void expectEachLineAsOftenAsWithoutAChange(Terminal& terminal) {
     } else if (!different.empty()) {
       std::cerr << terminal.name() << ", " << run.name << ", known to differ:\n" << different;
     }
-    // Without a history, each run's screen stands alone.
-    if (terminal.keepsHistory()) before = std::move(after);
-    // The next run starts in a window of the usual size again.
-    if (!run.atChart.empty() && (run.atChart.back().columns != 80 || run.atChart.back().rows != 24))
-      terminal.resize(80, 24);
+    before = std::move(after);
   }
-  if (!terminal.keepsHistory()) return;
   // Every line from before the runs is there once, in order.
   std::vector<std::string> kept;
   for (const std::string& row : terminal.everything())
@@ -288,6 +325,48 @@ void expectEachLineAsOftenAsWithoutAChange(Terminal& terminal) {
   for (int n = 1; n <= 30; ++n) expected.push_back("numbered line " + std::to_string(n));
   expected.emplace_back("$ tavir");
   EXPECT_EQ(kept, expected);
+}
+
+// The lines a screen shows more often than the one without a change: copies
+// and stale rows.
+std::string extra(const std::map<std::string, int>& once, const std::map<std::string, int>& shown) {
+  std::ostringstream wrong;
+  for (const auto& [line, count] : shown) {
+    const auto found = once.find(line);
+    const int expected = found == once.end() ? 0 : found->second;
+    if (count > expected) wrong << count << " times, not " << expected << ": \"" << line << "\"\n";
+  }
+  return wrong.str();
+}
+
+bool fewerRows(const std::vector<Size>& sizes) {
+  return std::any_of(sizes.begin(), sizes.end(), [](const Size& size) { return size.rows < 24; });
+}
+
+// A terminal without a history: after the changes in a reply and at the
+// chart its screen shows each program line as often as without a change.
+// Where the window had fewer rows the terminal itself dropped the top ones,
+// which no program can give back there (elsewhere its history holds them):
+// the screen then shows no line more often.
+void expectEachScreenAsWithoutAChange(Terminal& terminal) {
+  Seen once;
+  for (std::size_t i = 0; i < runs().size(); ++i) {
+    const Run& run = runs()[i];
+    SCOPED_TRACE(run.name);
+    Seen seen;
+    play(terminal, i, true, seen);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (i == 0) {
+      once = seen;
+      ASSERT_FALSE(once.inReply.empty() || once.atChart.empty()) << "no line of the program's was read back";
+    }
+    EXPECT_EQ(fewerRows(run.inReply) ? extra(once.inReply, seen.inReply) : differences(once.inReply, {}, seen.inReply),
+              "")
+        << "in the reply";
+    EXPECT_EQ(fewerRows(run.atChart) ? extra(once.atChart, seen.atChart) : differences(once.atChart, {}, seen.atChart),
+              "")
+        << "at the chart";
+  }
 }
 
 TEST(RealTerminalHistoryTmux, EachLineAsOftenAsWithoutAChangeOfSize) {
@@ -309,12 +388,16 @@ TEST_P(RealTerminalHistory, EachLineAsOftenAsWithoutAChangeOfSize) {
     GTEST_SKIP() << "Xvfb, xdotool or " << XtermSession::name(GetParam()) << " is not installed";
   XTerminalWindow terminal(script(), 80, 24, GetParam());
   ASSERT_TRUE(terminal.started());
-  expectEachLineAsOftenAsWithoutAChange(terminal);
+  if (terminal.keepsHistory()) {
+    expectEachLineAsOftenAsWithoutAChange(terminal);
+  } else {
+    expectEachScreenAsWithoutAChange(terminal);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(X, RealTerminalHistory,
                          ::testing::Values(XTerminal::xterm, XTerminal::urxvt, XTerminal::kitty, XTerminal::alacritty,
-                                           XTerminal::mlterm, XTerminal::vte),
+                                           XTerminal::mlterm, XTerminal::st, XTerminal::vte),
                          [](const auto& info) {
                            std::string name = XtermSession::name(info.param);
                            std::erase(name, '-');
