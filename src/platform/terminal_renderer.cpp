@@ -48,6 +48,7 @@ void TerminalRenderer::startIfNeeded() {
     buffer_.append(static_cast<std::size_t>(visibleRows_), '\n');
     terminalRow_.reset();
     terminalColumn_.reset();
+    historyTail_.clear();
   }
   buffer_.append(autowrapOff);
   started_ = true;
@@ -113,6 +114,9 @@ void TerminalRenderer::rowsScrolledUp(int top, int bottom, std::uint8_t attribut
   if (!drawsInPlace()) return;
   hideCursorForDrawing();
   if (top < bottom) {
+    // Some terminals keep what scrolls off a region at the top in their
+    // history too.
+    if (top == 1) historyTail_.clear();
     buffer_.append("\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r");
     // Setting the region homes the cursor (or not, by terminal): unknown.
     terminalRow_.reset();
@@ -151,6 +155,7 @@ void TerminalRenderer::rowsClearedIntoHistory(int bottom, int usedRows, std::uin
   }
   if (bottom < 1 || !drawsInPlace()) return;
   hideCursorForDrawing();
+  historyTail_.clear();
   buffer_.append(resetScrollRegion);
   terminalRow_.reset();
   terminalColumn_.reset();
@@ -225,15 +230,100 @@ void TerminalRenderer::pushGrowthIntoHistory() {
   const int grown = visibleRows_ - rowsAtLastRepaint_;
   rowsAtLastRepaint_ = visibleRows_;
   // What the terminal told it pulled, else as many rows as it grew.
-  const int lines = shiftMeasured_ ? rowsOwedToHistory_ : grown;
+  std::deque<std::optional<std::string>> lines;
+  if (shiftMeasured_) {
+    lines.swap(owedLines_);
+  } else {
+    lines.resize(static_cast<std::size_t>(std::max(grown, 0)));
+  }
   shiftMeasured_ = false;
-  rowsOwedToHistory_ = 0;
+  owedLines_.clear();
   // The first drawing's push moves the whole window there anyway.
-  if (lines <= 0 || historyPending_) return;
-  buffer_.append(resetScrollRegion);
-  setAttribute(defaultColours);
-  buffer_.append("\x1b[" + std::to_string(visibleRows_) + ";1H");
-  buffer_.append(static_cast<std::size_t>(lines), '\n');
+  if (historyPending_) {
+    deferredLines_.clear();
+    return;
+  }
+  // A terminal that cuts has cut the rows of the drawing it pulled into a
+  // window too narrow for them: the last of them wait, to go back whole.
+  std::size_t now = lines.size();
+  if (showsNotice() && !rewrapsOnNarrowing_) {
+    std::size_t first = lines.size();
+    while (first > 0 && lines[first - 1]) --first;
+    const bool cut = std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end(),
+                                 [this](const auto& line) { return static_cast<int>(line->size()) > visibleColumns_; });
+    if (cut) {
+      std::vector<std::string> waiting;
+      for (std::size_t i = first; i < lines.size(); ++i) waiting.push_back(*lines[i]);
+      deferredLines_.insert(deferredLines_.begin(), waiting.begin(), waiting.end());
+      now = first;
+    }
+  }
+  if (now > 0) {
+    buffer_.append(resetScrollRegion);
+    setAttribute(defaultColours);
+    buffer_.append("\x1b[" + std::to_string(visibleRows_) + ";1H");
+    buffer_.append(now, '\n');
+    terminalRow_.reset();
+    terminalColumn_.reset();
+    for (std::size_t i = 0; i < now; ++i) noteInHistory(lines[i]);
+  }
+  if (!showsNotice() && !deferredLines_.empty()) {
+    pushLinesDrawn(deferredLines_);
+    deferredLines_.clear();
+  }
+}
+
+void TerminalRenderer::pushLinesDrawn(const std::vector<std::string>& lines) {
+  // The rows they stood on were drawn over since: draw them again, as many
+  // at a time as the window has rows, and push them.
+  const int rows = std::max(visibleRows_, 1);
+  for (std::size_t first = 0; first < lines.size(); first += static_cast<std::size_t>(rows)) {
+    const std::size_t count = std::min(lines.size() - first, static_cast<std::size_t>(rows));
+    for (std::size_t i = 0; i < count; ++i) {
+      const int row = static_cast<int>(i) + 1;
+      moveTo(row, 1);
+      setAttribute(defaultColours);
+      const std::string& line = lines[first + i];
+      const std::size_t shown = std::min(line.size(), static_cast<std::size_t>(std::max(visibleColumns_, 0)));
+      for (std::size_t column = 0; column < shown; ++column)
+        buffer_.append(cp437Glyph(static_cast<std::uint8_t>(line[column])));
+      terminalColumn_ = static_cast<int>(shown) + 1;
+      if (static_cast<int>(shown) >= visibleColumns_) terminalColumn_.reset();
+      eraseRestOfRow(row);
+    }
+    buffer_.append(resetScrollRegion);
+    buffer_.append("\x1b[" + std::to_string(visibleRows_) + ";1H");
+    buffer_.append(count, '\n');
+    terminalRow_.reset();
+    terminalColumn_.reset();
+    for (std::size_t i = 0; i < count; ++i) noteInHistory(lines[first + i]);
+  }
+}
+
+void TerminalRenderer::noteInHistory(const std::optional<std::string>& line) {
+  // Enough for the tallest window's pull.
+  constexpr std::size_t kept = 4096;
+  if (!line) {
+    historyTail_.clear();
+    return;
+  }
+  historyTail_.push_back(*line);
+  if (historyTail_.size() > kept) historyTail_.pop_front();
+}
+
+std::string TerminalRenderer::modelRowText(int row) const {
+  std::string text = model_->rowText(row);
+  int last = static_cast<int>(text.size());
+  while (last >= 1 && model_->cell(row, last) == Display::Cell{' ', defaultColours}) --last;
+  text.resize(static_cast<std::size_t>(last));
+  return text;
+}
+
+void TerminalRenderer::pushIntoHistory(int rows) {
+  for (int i = 0; i < rows; ++i) {
+    const auto row = static_cast<std::size_t>(pushedAtReport_) + static_cast<std::size_t>(i);
+    owedLines_.push_back(row < rowsAtReport_.size() ? std::optional<std::string>(rowsAtReport_[row]) : std::nullopt);
+  }
 }
 
 void TerminalRenderer::eraseRestOfRow(int row) {
@@ -290,12 +380,38 @@ int TerminalRenderer::cursorReported(int row) {
   const int moved = row - *expectedCursorRow_;
   expectedCursorRow_ = row;
   shiftMeasured_ = true;
+  rowsAtReport_.clear();
+  pushedAtReport_ = 0;
   if (moved >= 0) {
-    rowsOwedToHistory_ += moved;
+    // Pulled down from its history, above everything: its newest lines.
+    for (int i = 0; i < moved; ++i) {
+      std::optional<std::string> line;
+      if (!historyTail_.empty()) {
+        line = std::move(historyTail_.back());
+        historyTail_.pop_back();
+      }
+      owedLines_.push_front(std::move(line));
+    }
   } else {
-    // Pushed from the top: the rows it had pulled, above the rest, go back
-    // first.
-    rowsOwedToHistory_ -= std::min(rowsOwedToHistory_, -moved);
+    // Pushed from the top: the lines it had pulled, above the rest, go back
+    // first; then the rows kept for a later drawing, which the notice drew
+    // over (what went instead is not known); then the model's rows.
+    if (model_ != nullptr && !noticeOnScreen_)
+      for (int i = 1; i <= std::min(model_->height(), *expectedCursorRow_ - moved); ++i)
+        rowsAtReport_.push_back(modelRowText(i));
+    for (int i = 0; i < -moved; ++i) {
+      if (!owedLines_.empty()) {
+        noteInHistory(owedLines_.front());
+        owedLines_.pop_front();
+      } else if (!deferredLines_.empty()) {
+        deferredLines_.erase(deferredLines_.begin());
+        historyTail_.clear();
+      } else {
+        const auto index = static_cast<std::size_t>(i);
+        noteInHistory(index < rowsAtReport_.size() ? std::optional<std::string>(rowsAtReport_[index]) : std::nullopt);
+      }
+    }
+    pushedAtReport_ = -moved;
   }
   // The notice's rows are not the model's.
   return noticeOnScreen_ ? 0 : moved;
@@ -321,7 +437,13 @@ int TerminalRenderer::cursorReported(int row, int column, TerminalSize now) {
     rows += height;
     gone = static_cast<int>(i) + 1;
   }
-  rowsOwedToHistory_ = std::max(-*pushed, 0) + rest;
+  // What it pulled or pushed is wrapped anew: no line of it is known.
+  owedLines_.assign(static_cast<std::size_t>(std::max(-*pushed, 0)) + static_cast<std::size_t>(rest), std::nullopt);
+  rowsAtReport_.clear();
+  pushedAtReport_ = 0;
+  historyTail_.clear();
+  deferredLines_.clear();
+  rewrapsOnNarrowing_ = true;
   const int shift = rewrapDropped_ - gone;
   rewrapDropped_ = gone;
   return shift;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,7 +47,11 @@ namespace tavir::platform {
 // before the repaint, and the model drops the rows it pushed. Without a
 // report, as many lines as it grew go back, so that the repaint overwrites
 // none of the user's: terminals that pull nothing then keep that many rows
-// of the drawing in their history, which loses nothing.
+// of the drawing in their history, which loses nothing. The renderer
+// follows which rows of the drawing were pushed last: a terminal that cuts
+// its rows to its width (xterm) and pulls them into a window too narrow for
+// them has cut them, and they go back drawn whole, once the model is drawn
+// again.
 // A terminal that cannot show the whole model shows a one-line notice
 // instead, until a repaint for a size that fits.
 class TerminalRenderer final : public DisplaySink {
@@ -112,7 +117,7 @@ class TerminalRenderer final : public DisplaySink {
   // The model dropped `rows` of its top beyond those the terminal pushed
   // into its history, to keep its cursor's row in view: they go there too,
   // with the next repaint, so that none is lost.
-  void pushIntoHistory(int rows) { rowsOwedToHistory_ += std::max(rows, 0); }
+  void pushIntoHistory(int rows);
 
   // Ends the run on the terminal, in one write: what is still gathered, the
   // cursor placed where the model has it (column width at most), then the
@@ -152,6 +157,12 @@ class TerminalRenderer final : public DisplaySink {
   // another row; nothing after a drawing up to the last column.
   void eraseRestOfRow(int row);
   void noteBurstWritten(bool failed);
+  // A model row's text as drawn: to its last cell that is not a blank.
+  std::string modelRowText(int row) const;
+  // A line has gone into the terminal's history: its text, or unknown.
+  void noteInHistory(const std::optional<std::string>& line);
+  // Draws lines on the top rows and pushes them into the history.
+  void pushLinesDrawn(const std::vector<std::string>& lines);
   // The rows the burst left on the terminal, for a report after a resize.
   void noteRowsShown();
   // Whether the report shows, or the terminal's kind says, that it wrapped
@@ -177,7 +188,21 @@ class TerminalRenderer final : public DisplaySink {
   // From cursor reports since the last repaint.
   std::optional<int> expectedCursorRow_;
   bool shiftMeasured_ = false;
-  int rowsOwedToHistory_ = 0;
+  // The terminal's top rows that the next repaint pushes into its history,
+  // top first (lines it pulled from there, rows the model dropped), each
+  // with its text where the renderer knows it.
+  std::deque<std::optional<std::string>> owedLines_;
+  // The newest lines of the terminal's history, newest last, as far as
+  // they are rows of the drawing it or the renderer pushed there; anything
+  // else pushed there empties it.
+  std::deque<std::string> historyTail_;
+  // Rows of the drawing a terminal that cuts pulled into a window too narrow
+  // for them, top first: they go back, drawn whole, once the model is drawn.
+  std::vector<std::string> deferredLines_;
+  // The model's rows from the top at the last report, and how many of them
+  // the terminal pushed.
+  std::vector<std::string> rowsAtReport_;
+  int pushedAtReport_ = 0;
   // What the last burst left: the terminal's size, the cursor, and each row's
   // length up to the cursor's (to its last cell that is not a blank), while
   // it shows the model.

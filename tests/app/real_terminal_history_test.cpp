@@ -171,9 +171,8 @@ struct Run {
   std::vector<Size> inReply;
   std::vector<Size> atChart;
   bool drag = false;
-  // The terminals where the run is known to leave other lines: xterm and
-  // mlterm cut the lines they pull from their history into a narrower
-  // window. Their differences are told, not failed.
+  // The terminals where the run is known to leave other lines: their
+  // differences are told, not failed.
   std::vector<std::string> differsIn = {};
 };
 
@@ -187,7 +186,7 @@ const std::vector<Run>& runs() {
       {"48 rows and back", {}, {{80, 48}, {80, 24}}},
       {"14 rows (the notice) and back", {}, {{80, 14}, {80, 24}}},
       {"60 columns (the notice) and back", {}, {{60, 24}, {80, 24}}},
-      {"the full run, in a reply and at the chart", fullRun, fullRun, false, {"xterm", "mlterm"}},
+      {"the full run, in a reply and at the chart", fullRun, fullRun},
       {"a drag through ten sizes in half a second",
        {},
        {{80, 30}, {80, 36}, {80, 42}, {80, 48}, {80, 40}, {80, 32}, {80, 26}, {80, 20}, {80, 17}, {80, 24}},

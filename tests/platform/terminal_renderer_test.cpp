@@ -364,6 +364,55 @@ TEST(TerminalRendererCursorReport, RowsThatFitTheNarrowerWindowMoveNothing) {
   EXPECT_EQ(renderer.cursorReported(8, 19, {60, 22}), -2);
 }
 
+// Shrunk to 20 rows and then to 14 (the notice), a terminal pushes ten
+// chart rows into its history; grown to 24 rows at 60 columns, it pulls
+// them back into a window too narrow for them. One that cuts has cut them:
+// they go back drawn whole once the window is wide again. One that wraps
+// anew gets them back at once, as it pulled them.
+TEST(TerminalRendererCursorReport, ChartRowsPulledIntoANarrowWindowGoBackWholeFromATerminalThatCuts) {
+  for (const bool rewraps : {false, true}) {
+    SCOPED_TRACE(rewraps ? "wraps anew" : "cuts");
+    WriteRecorder terminal;
+    DescriptorOutput output{terminal.fd()};
+    TerminalRenderer renderer{output, 80, 24};
+    Display display{80, 24, &renderer};
+    renderer.setModel(&display);
+    renderer.setRewrapsOnNarrowing(rewraps);
+    auto text = [](int row) { return std::string(78, static_cast<char>('a' + row)); };
+    for (int row = 1; row <= 22; ++row) display.putCells(row, 1, text(row), 7);
+    display.putCells(23, 1, "question", 7);
+    display.setCursor(23, 9);
+    display.showCursor(CursorShape::underline);
+    display.flush();
+    // As the run does after each resize.
+    auto resized = [&](int row, int column, TerminalSize size, const std::string& notice) {
+      const int shift = renderer.cursorReported(row, column, size);
+      const int dropped = display.resize(notice.empty() ? size.rows : display.height(), shift);
+      renderer.pushIntoHistory(dropped - std::max(-shift, 0));
+      renderer.repaint(size, notice);
+      terminal.writes();
+      display.flush();
+      const auto writes = terminal.writes();
+      return writes.empty() ? std::string() : writes[0];
+    };
+    resized(19, 9, {80, 20}, "");
+    resized(13, 9, {80, 14}, "too short");
+    const std::string narrow = resized(11, 10, {60, 24}, "too narrow");
+    const std::string tenBack = esc + "[r" + plain + at(24) + std::string(10, '\n');
+    if (rewraps) {
+      EXPECT_EQ(narrow.find(tenBack), 0u + (start + hide).size()) << narrow;
+    } else {
+      EXPECT_EQ(narrow.find('\n'), std::string::npos) << narrow;
+    }
+    const std::string wide = resized(1, 10, {80, 24}, "");
+    std::string drawnBack;
+    for (int row = 1; row <= 10; ++row) drawnBack += at(row) + (row == 1 ? plain : "") + text(row) + esc + "[K";
+    drawnBack += esc + "[r" + at(24) + std::string(10, '\n');
+    EXPECT_EQ(wide.find(drawnBack) != std::string::npos, !rewraps) << wide;
+    EXPECT_EQ(wide.find('\n') == std::string::npos, rewraps) << wide;
+  }
+}
+
 TEST_F(TerminalRendererTest, GiveBackDrawsTheRepaintItOwes) {
   renderer_.repaint({3, 3});
   flushed();
