@@ -53,7 +53,7 @@ void runDialogue(console::Console& console) {
     // "Ouput" on purpose: the question is shown as the program has always
     // spelt it, and scripts and transcripts match it byte for byte.
     console::printText(console.statement, " Ouput to [S]creen    or    Screen and [P]rinter ?", ItemEnding::stayOnLine);
-    state.lastKey = console::waitForKey(console);
+    if (!console::waitForKeyUnlessInputEnds(console, state.lastKey)) return;
     state.outputMode =
         (state.lastKey == "P" || state.lastKey == "p") ? OutputMode::screenAndPrinter : OutputMode::screenOnly;
 
@@ -61,7 +61,7 @@ void runDialogue(console::Console& console) {
 
     console::printText(console.statement, "  Press <SPACE BAR> to END, any other key for another",
                        ItemEnding::stayOnLine);
-    state.lastKey = console::waitForKey(console);
+    if (!console::waitForKeyUnlessInputEnds(console, state.lastKey)) return;
     const bool printed = state.outputMode == OutputMode::screenAndPrinter;
     if (state.lastKey == " ") {
       if (printed) ejectPrinterPage(console);

@@ -15,11 +15,21 @@ std::string pollKey(Console& console) {
 }
 
 std::string waitForKey(Console& console) {
-  const std::optional<Key> key = console.keySource().takeKey();
-  if (!key) endProgram(console);
-  const auto code = static_cast<char>(key->event.characterCode);
-  if (!key->comesAsTwoCodes()) return std::string(1, code);
-  return std::string{code, static_cast<char>(key->event.scanCode)};
+  std::string key;
+  if (!waitForKeyUnlessInputEnds(console, key)) endProgram(console);
+  return key;
+}
+
+bool waitForKeyUnlessInputEnds(Console& console, std::string& key) {
+  const std::optional<Key> taken = console.keySource().takeKey();
+  if (!taken) return false;
+  const auto code = static_cast<char>(taken->event.characterCode);
+  if (taken->comesAsTwoCodes()) {
+    key = std::string{code, static_cast<char>(taken->event.scanCode)};
+  } else {
+    key = std::string(1, code);
+  }
+  return true;
 }
 
 }  // namespace tavir::console

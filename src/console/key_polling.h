@@ -19,4 +19,10 @@ std::string pollKey(Console& console);
 // meanwhile). With standard input redirected it reads one byte, as pollKey.
 std::string waitForKey(Console& console);
 
+// As waitForKey, the key going to `key`; but where redirected input has
+// ended, false instead of ending the run from there: for a wait of the
+// dialogue's own, which then comes to its end by returning, as at the space
+// bar. The run ends the same way, with nothing to unwind.
+bool waitForKeyUnlessInputEnds(Console& console, std::string& key);
+
 }  // namespace tavir::console

@@ -18,9 +18,11 @@ struct RunOutcome {
 
 // Every end of the run runs the closing sequence, and the outcome goes back
 // to the program entry, which ends the process with it. Where the dialogue
-// itself comes to its end, the entry gets it as closeProgram's result; from
-// anywhere deeper (a break, a fatal error, input that ends at a key) the run
-// unwinds to the entry with this, which only the entry catches.
+// itself comes to its end (also where input ends at a key the dialogue
+// itself waits for), the entry gets it as closeProgram's result; from
+// anywhere deeper (a break, a fatal error, input that ends at a key deeper
+// in the run) the run unwinds to the entry with this, which only the entry
+// catches.
 struct RunEnded {
   RunOutcome outcome;
 };

@@ -37,6 +37,22 @@ TEST(BuiltProgram, RedirectedInputEndingInAReplyIsError62) {
   EXPECT_TRUE(run.output.ends_with("at address 00A7:0029\r\n")) << run.output;
 }
 
+// Input that ends where the dialogue itself waits for a key ends the run as
+// the space bar does: status 0, nothing after the question.
+TEST(BuiltProgram, RedirectedInputEndingAtTheDialoguesKeysEndsTheRunWithStatus0) {
+  struct Case {
+    const char* input;
+    const char* lastWords;
+  };
+  for (const Case& each : {Case{"y\rDallas\r9\rd32\r97\r", " Ouput to [S]creen    or    Screen and [P]rinter ?"},
+                           Case{"y\rDallas\r9\rd32\r97\rs", "  Press <SPACE BAR> to END, any other key for another"}}) {
+    const testing::RedirectedRun run = testing::runRedirected(each.input);
+    EXPECT_EQ(run.status, 0) << each.input;
+    EXPECT_TRUE(run.output.ends_with(each.lastWords)) << run.output;
+    EXPECT_EQ(run.output.find("in module TAVIR"), std::string::npos) << run.output;
+  }
+}
+
 TEST(BuiltProgram, AFullStandardOutputEndsTheRunWith255AndIsNamedOnStandardError) {
   // The space bar ends the run where the dialogue returns; input that ends at
   // the closing question ends it deep in the run. Both come to the same end.
