@@ -44,8 +44,8 @@ using tavir::chart::nearestHiddenDifference;
 // itself, the largest the cosine of the arc can be over a latitude cosine in
 // [0, 1] (the extended product rounds monotonically, and is 0 or below where
 // that cosine is).
-const tavir::chart::LatitudeTerms unitLatitude{tavir::arithmetic::ExtendedFloat(1), tavir::arithmetic::ExtendedFloat(0),
-                                               true};
+const tavir::chart::LatitudeTerms unitLatitude =
+    tavir::chart::LatitudeTerms::ofValues(tavir::arithmetic::ExtendedFloat(1), tavir::arithmetic::ExtendedFloat(0));
 
 struct Counts {
   std::uint64_t cosines = 0;

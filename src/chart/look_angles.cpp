@@ -20,6 +20,12 @@ using arithmetic::ExtendedFloat;
 
 const ExtendedFloat halfPi = arithmetic::extendedFromWords(arithmetic::trigonometricTables::halfPi[0]);
 
+// The bounds of the arguments the estimates are used for, beyond which the
+// extended steps alone are taken.
+constexpr double leastEstimatedArgument = 0x1p-12;
+constexpr float largestEstimatedCentralAngle = 1.45f;
+constexpr double largestEstimatedRatio = 0x1p12;
+
 // Rounds an extended-precision result to the float it is kept as; from half
 // an ulp above the largest float on, an infinity of the value's sign.
 float stored(ExtendedFloat value) { return arithmetic::roundedToFloat(value); }
@@ -55,25 +61,70 @@ ExtendedFloat sideOfMeridian(float positionDifference) {
 
 }  // namespace
 
-LatitudeTerms latitudeTerms(float latitudeRadians) {
-  const ExtendedFloat latitude = latitudeRadians;
-  const ExtendedFloat cosine = arithmetic::cosine(latitude);
-  LatitudeTerms terms{cosine, arithmetic::tangent(latitude), cosine >= 0 && cosine <= 1};
-  const std::optional<double> cosineAsDouble = arithmetic::roundedToDouble(terms.cosine);
-  const std::optional<double> tangentAsDouble = arithmetic::roundedToDouble(terms.tangent);
+void LatitudeTerms::workOutExtended() const {
+  if (extendedKnown_) return;
+  const ExtendedFloat latitude = latitude_;
+  cosine_ = arithmetic::cosine(latitude);
+  tangent_ = arithmetic::tangent(latitude);
+  extendedKnown_ = true;
+}
+
+ExtendedFloat LatitudeTerms::cosine() const {
+  workOutExtended();
+  return cosine_;
+}
+
+ExtendedFloat LatitudeTerms::tangent() const {
+  workOutExtended();
+  return tangent_;
+}
+
+void LatitudeTerms::takeRoundedDoubles() {
+  const std::optional<double> cosine = arithmetic::roundedToDouble(cosine_);
+  const std::optional<double> tangent = arithmetic::roundedToDouble(tangent_);
   // Far from the doubles' underflow and overflow, so that each is within
   // 2^-53 of its extended value, relatively, and so is each product and
   // quotient the estimates form with it.
   auto normal = [](const std::optional<double>& value) {
     return value && std::fabs(*value) >= 0x1p-500 && std::fabs(*value) <= 0x1p500;
   };
-  if (normal(cosineAsDouble) && normal(tangentAsDouble)) {
-    terms.estimated = true;
-    terms.cosineAsDouble = *cosineAsDouble;
-    terms.tangentAsDouble = *tangentAsDouble;
+  if (normal(cosine) && normal(tangent)) {
+    estimated_ = true;
+    cosineAsDouble_ = *cosine;
+    tangentAsDouble_ = *tangent;
   }
+}
+
+LatitudeTerms::LatitudeTerms(float latitudeRadians) : latitude_(latitudeRadians) {
+  const double size = std::fabs(static_cast<double>(latitudeRadians));
+  if (size >= leastEstimatedArgument && size <= largestEstimatedCentralAngle) {
+    // The estimates the proof bounds over these floats (the extended cosine
+    // is even and the tangent odd, bit for bit). Within 2^-49 of the
+    // extended cosine, an estimate of at least 2^-40 and at most 1 - 2^-40
+    // puts it in [0, 1]; here it lies between 0.12 and 1 - 2^-25.
+    cosineAsDouble_ = arithmetic::cosineEstimate(size);
+    const double tangent = arithmetic::tangentEstimate(size);
+    tangentAsDouble_ = latitudeRadians < 0 ? -tangent : tangent;
+    estimated_ = true;
+    differenceDecides_ = cosineAsDouble_ >= 0x1p-40 && cosineAsDouble_ <= 1 - 0x1p-40;
+    return;
+  }
+  workOutExtended();
+  differenceDecides_ = cosine_ >= 0 && cosine_ <= 1;
+  takeRoundedDoubles();
+}
+
+LatitudeTerms LatitudeTerms::ofValues(ExtendedFloat cosine, ExtendedFloat tangent) {
+  LatitudeTerms terms;
+  terms.cosine_ = cosine;
+  terms.tangent_ = tangent;
+  terms.extendedKnown_ = true;
+  terms.differenceDecides_ = cosine >= 0 && cosine <= 1;
+  terms.takeRoundedDoubles();
   return terms;
 }
+
+LatitudeTerms latitudeTerms(float latitudeRadians) { return LatitudeTerms(latitudeRadians); }
 
 LookAngles computeLookAngles(float latitudeRadians, float longitudeDegrees, float magneticDeviation,
                              float orbitPosition) {
@@ -94,12 +145,6 @@ std::optional<float> settledFloat(double estimate, double margin) {
   return low;
 }
 
-// The bounds of the arguments the estimates are used for, beyond which the
-// extended steps alone are taken.
-constexpr double leastEstimatedArgument = 0x1p-12;
-constexpr float largestEstimatedCentralAngle = 1.45f;
-constexpr double largestEstimatedRatio = 0x1p12;
-
 }  // namespace
 
 namespace fullSteps {
@@ -115,14 +160,14 @@ float elevationRatio(float centralAngle) {
 float arcTangentOfRatio(float ratio) { return stored(arithmetic::arcTangent(static_cast<ExtendedFloat>(ratio))); }
 
 float cosineOfArc(const LatitudeTerms& terms, float differenceRadians) {
-  return stored(arithmetic::cosine(static_cast<ExtendedFloat>(differenceRadians)) * terms.cosine);
+  return stored(arithmetic::cosine(static_cast<ExtendedFloat>(differenceRadians)) * terms.cosine());
 }
 
 float azimuthCosine(const LatitudeTerms& terms, float centralAngle) {
   // Only the equator (tan 0) over a zero tangent of the arc gives 0/0; the
   // azimuth is then taken as if the ratio were 0. A quotient that overflows
   // stays infinite and is turned into a right angle by the arc-cosine step.
-  const ExtendedFloat latitudeTangent = terms.tangent;
+  const ExtendedFloat latitudeTangent = terms.tangent();
   const ExtendedFloat arcTangent = arithmetic::tangent(static_cast<ExtendedFloat>(centralAngle));
   return (latitudeTangent == 0 && arcTangent == 0) ? 0.0f : stored(-(latitudeTangent / arcTangent));
 }
@@ -164,17 +209,20 @@ std::optional<float> arcTangentOfRatio(float ratio) {
 std::optional<float> cosineOfArc(double latitudeCosine, float differenceRadians) {
   const double size = std::fabs(static_cast<double>(differenceRadians));
   if (!(size >= leastEstimatedArgument && size <= 6.5)) return std::nullopt;
-  // The extended steps' product (k at most 1 in size) is within 2^-49 k of
-  // this one's from the cosines, 2^-52 from the roundings of k and of the
-  // two products: the margin is 2^3 times the sum.
+  // k is within 2^-49 of the extended steps' (an estimate) or 2^-53 (that
+  // one rounded), and at most 1 in size. The extended steps' product is
+  // then within 2^-49 of this one's from the cosines, 2^-49 from k and
+  // 2^-52 from the roundings of the two products: the margin is 2^2.9 times
+  // the sum.
   return settledFloat(arithmetic::cosineEstimate(size) * latitudeCosine, 0x1p-45);
 }
 
 std::optional<float> azimuthCosine(double latitudeTangent, float centralAngle) {
   if (!(centralAngle >= leastEstimatedArgument && centralAngle <= largestEstimatedCentralAngle)) return std::nullopt;
-  // Within 2^-46 + 2^-51 of the extended steps' quotient, relatively (the
-  // tangents, then the roundings of l and of the two quotients): the margin
-  // is 2^4 times that. l is not 0, nor is the tangent.
+  // l is within 2^-46 of the extended steps', relatively (an estimate), or
+  // 2^-53 (that one rounded), and is not 0. The quotient is then within
+  // 2^-46 + 2^-46 + 2^-51 of the extended steps', relatively (the tangents,
+  // l, the roundings of the two quotients): the margin is 2^3 times that.
   const double estimate = -(latitudeTangent / arithmetic::tangentEstimate(centralAngle));
   const double size = std::fabs(estimate);
   if (!(size <= 0x1p64)) return std::nullopt;
@@ -219,15 +267,15 @@ float positionDifferenceOf(float longitudeDegrees, float orbitPosition) {
 float radiansOf(float positionDifference) { return arithmetic::productOfFloats(positionDifference, degreesToRadians); }
 
 float cosineOfArcAt(const LatitudeTerms& terms, float differenceRadians) {
-  if (terms.estimated) {
-    if (const auto settled = estimatedSteps::cosineOfArc(terms.cosineAsDouble, differenceRadians)) return *settled;
+  if (terms.estimated()) {
+    if (const auto settled = estimatedSteps::cosineOfArc(terms.cosineAsDouble(), differenceRadians)) return *settled;
   }
   return fullSteps::cosineOfArc(terms, differenceRadians);
 }
 
 float azimuthCosineAt(const LatitudeTerms& terms, float centralAngle) {
-  if (terms.estimated) {
-    if (const auto settled = estimatedSteps::azimuthCosine(terms.tangentAsDouble, centralAngle)) return *settled;
+  if (terms.estimated()) {
+    if (const auto settled = estimatedSteps::azimuthCosine(terms.tangentAsDouble(), centralAngle)) return *settled;
   }
   return fullSteps::azimuthCosine(terms, centralAngle);
 }
@@ -282,7 +330,7 @@ LookAngles computeShownLookAngles(const LatitudeTerms& terms, float longitudeDeg
   const LookAngles hidden{positionDifference, 0, 0, 0, 0, false};
   // Most satellites below the horizon are known from the difference alone,
   // the rest from the cosine of the arc.
-  if (terms.differenceDecides && hiddenByDifference(positionDifference)) return hidden;
+  if (terms.differenceDecides() && hiddenByDifference(positionDifference)) return hidden;
   const Arc arc{positionDifference, cosineOfArc(terms, positionDifference)};
   if (belowHorizonAt(arc.cosineOfArc)) return hidden;
   return lookAnglesOver(terms, arc, magneticDeviation);

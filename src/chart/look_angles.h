@@ -20,17 +20,44 @@ struct LookAngles {
 // What the look angles need of the station's latitude alone, worked out once
 // a chart rather than once a satellite: the same values the computation
 // would take itself.
-struct LatitudeTerms {
-  arithmetic::ExtendedFloat cosine;
-  arithmetic::ExtendedFloat tangent;
+class LatitudeTerms {
+ public:
+  // The terms of a latitude in radians.
+  explicit LatitudeTerms(float latitudeRadians);
+  // Terms of the given cosine and tangent, as they are (for the proofs).
+  static LatitudeTerms ofValues(arithmetic::ExtendedFloat cosine, arithmetic::ExtendedFloat tangent);
+
+  // The extended cosine and tangent of the latitude. Where the terms are
+  // estimated, the chart's steps seldom need them, so they are worked out
+  // the first time one is asked for.
+  arithmetic::ExtendedFloat cosine() const;
+  arithmetic::ExtendedFloat tangent() const;
   // The cosine lies in [0, 1], so that hiddenByDifference may decide.
-  bool differenceDecides;
-  // The cosine and the tangent rounded to doubles, for the estimated steps
-  // of the cosine of the arc and of the azimuth cosine, where both are
-  // doubles of a normal size and the tangent is not 0.
-  bool estimated = false;
-  double cosineAsDouble = 0;
-  double tangentAsDouble = 0;
+  bool differenceDecides() const { return differenceDecides_; }
+  // Whether the estimated steps of the cosine of the arc and of the azimuth
+  // cosine may take the two as doubles: for a latitude from 2^-12 to 1.45
+  // in size their estimates (within cosineEstimateBound and
+  // tangentEstimateBound of the extended values), elsewhere the extended
+  // values rounded, where both are doubles of a normal size and the tangent
+  // is not 0.
+  bool estimated() const { return estimated_; }
+  double cosineAsDouble() const { return cosineAsDouble_; }
+  double tangentAsDouble() const { return tangentAsDouble_; }
+
+ private:
+  LatitudeTerms() = default;
+  void takeRoundedDoubles();
+
+  float latitude_ = 0;
+  mutable bool extendedKnown_ = false;
+  mutable arithmetic::ExtendedFloat cosine_;
+  mutable arithmetic::ExtendedFloat tangent_;
+  bool differenceDecides_ = false;
+  bool estimated_ = false;
+  double cosineAsDouble_ = 0;
+  double tangentAsDouble_ = 0;
+
+  void workOutExtended() const;
 };
 
 LatitudeTerms latitudeTerms(float latitudeRadians);
@@ -92,7 +119,8 @@ std::optional<float> elevationRatio(float centralAngle);
 std::optional<float> arcTangentOfRatio(float ratio);
 
 // The two steps that read the station's latitude terms as well, over the
-// latitude's cosine k and tangent l as doubles (LatitudeTerms): the cosine
+// latitude's cosine k and tangent l as doubles (LatitudeTerms, within
+// cosineEstimateBound and tangentEstimateBound of the extended ones): the cosine
 // of the arc, cos(d) k, for a position difference in radians d with
 // 2^-12 <= |d| <= 6.5; and the azimuth cosine, -(l / tan b), for a central
 // angle b from 2^-12 to 1.45. The estimates of cos d and tan b are within
@@ -131,7 +159,7 @@ float cosineOfArc(const LatitudeTerms& terms, float positionDifference);
 // cosineOfArc over a latitude cosine of 1 is below lowestVisibleArcCosine
 // (tools/visibility_proof.cpp goes through all of them); a latitude cosine in
 // [0, 1] only brings the product, rounded, towards 0 or below it. So it may
-// decide only where LatitudeTerms::differenceDecides, and only "below": any
+// decide only where LatitudeTerms::differenceDecides(), and only "below": any
 // other difference takes the full steps.
 inline constexpr float nearestHiddenDifference = 81.5f;
 inline constexpr float farthestHiddenDifference = 278.5f;

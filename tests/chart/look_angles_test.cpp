@@ -11,6 +11,7 @@
 #include <string>
 
 #include "arithmetic/extended_to_double.h"
+#include "arithmetic/trigonometry_estimates.h"
 #include "chart/angle_constants.h"
 #include "chart/satellite_table.h"
 
@@ -312,12 +313,21 @@ TEST(LookAngles, SampledEstimateProofFindsNoDifference) {
 // extended steps' 0/0 rule.
 TEST(LookAngles, LatitudeTermsAsDoublesOnlyWhereTheEstimatesHold) {
   const LatitudeTerms dallas = latitudeTerms(toLatitudeRadians(32.8f));
-  EXPECT_TRUE(dallas.estimated);
-  EXPECT_EQ(dallas.cosineAsDouble, arithmetic::roundedToDouble(dallas.cosine));
-  EXPECT_EQ(dallas.tangentAsDouble, arithmetic::roundedToDouble(dallas.tangent));
-  EXPECT_FALSE(latitudeTerms(0.0f).estimated);
-  EXPECT_FALSE(latitudeTerms(-0.0f).estimated);
-  EXPECT_TRUE(latitudeTerms(0x1p-149f).estimated);
+  EXPECT_TRUE(dallas.estimated());
+  EXPECT_EQ(dallas.cosineAsDouble(), arithmetic::cosineEstimate(toLatitudeRadians(32.8f)));
+  EXPECT_LE(std::fabs(dallas.cosineAsDouble() - *arithmetic::roundedToDouble(dallas.cosine())), 0x1p-50);
+  EXPECT_LE(std::fabs(dallas.tangentAsDouble() / *arithmetic::roundedToDouble(dallas.tangent()) - 1), 0x1p-48);
+  const LatitudeTerms south = latitudeTerms(-toLatitudeRadians(32.8f));
+  EXPECT_EQ(south.tangentAsDouble(), -dallas.tangentAsDouble());
+  EXPECT_EQ(south.cosineAsDouble(), dallas.cosineAsDouble());
+  // Beyond the estimates' latitudes, the extended values rounded.
+  const LatitudeTerms nearThePole = latitudeTerms(toLatitudeRadians(89.0f));
+  EXPECT_TRUE(nearThePole.estimated());
+  EXPECT_EQ(nearThePole.cosineAsDouble(), arithmetic::roundedToDouble(nearThePole.cosine()));
+  EXPECT_EQ(nearThePole.tangentAsDouble(), arithmetic::roundedToDouble(nearThePole.tangent()));
+  EXPECT_FALSE(latitudeTerms(0.0f).estimated());
+  EXPECT_FALSE(latitudeTerms(-0.0f).estimated());
+  EXPECT_TRUE(latitudeTerms(0x1p-149f).estimated());
   // At the equator the azimuth of a satellite on the meridian still comes
   // out of the extended steps' rule.
   EXPECT_EQ(std::bit_cast<std::uint32_t>(fullSteps::azimuthCosine(latitudeTerms(0.0f), 0.0f)), 0u);
@@ -359,11 +369,11 @@ TEST(LookAngles, TheDifferenceDecidesOnlyWithinItsBounds) {
   EXPECT_FALSE(hiddenByDifference(-std::nextafter(farthestHiddenDifference, 1000.0f)));
   EXPECT_FALSE(hiddenByDifference(std::nanf("")));
   EXPECT_FALSE(hiddenByDifference(std::numeric_limits<float>::infinity()));
-  EXPECT_TRUE(latitudeTerms(toLatitudeRadians(32.8f)).differenceDecides);
+  EXPECT_TRUE(latitudeTerms(toLatitudeRadians(32.8f)).differenceDecides());
   // Beyond a right angle of latitude the cosine is negative: the far side of
   // the earth is then overhead, and the difference must not hide it.
   const LatitudeTerms beyondThePole = latitudeTerms(toLatitudeRadians(180.0f));
-  EXPECT_FALSE(beyondThePole.differenceDecides);
+  EXPECT_FALSE(beyondThePole.differenceDecides());
   const LookAngles full = computeLookAngles(beyondThePole, 181.0f, 0.0f, 1.0f);
   const LookAngles part = computeShownLookAngles(beyondThePole, 181.0f, 0.0f, 1.0f);
   EXPECT_TRUE(full.visible);
