@@ -48,14 +48,12 @@ ExtendedFloat arcSineThroughArcTangent(float v) {
 
 // Position difference brought into (-180, 180]: which side of the station's
 // meridian the satellite is on, wherever the two values lie on the circle.
-ExtendedFloat sideOfMeridian(float positionDifference) {
-  const ExtendedFloat fullCircle = fullCircleDegrees;
-  ExtendedFloat reduced = arithmetic::exactRemainder(positionDifference, fullCircleDegrees);
-  if (reduced > fullCircle / 2) {
-    reduced -= fullCircle;
-  } else if (reduced <= -fullCircle / 2) {
-    reduced += fullCircle;
-  }
+// Exact in floats: the remainder is a float, and where the full circle is
+// taken off or added the two lie within a factor of 2 of each other.
+float sideOfMeridian(float positionDifference) {
+  const float reduced = arithmetic::exactRemainder(positionDifference, fullCircleDegrees);
+  if (reduced > fullCircleDegrees / 2) return reduced - fullCircleDegrees;
+  if (reduced <= -fullCircleDegrees / 2) return reduced + fullCircleDegrees;
   return reduced;
 }
 
