@@ -457,7 +457,10 @@ std::optional<int> TerminalRenderer::rowsPushedByRewrap(int row, int column, Ter
   // column; one that wraps anew puts it where its row now goes on, or at the
   // row's end.
   const bool beyond = shownCursorColumn_ && *shownCursorColumn_ > columns;
-  const bool rewrapped = (now.rows == shownRows_ && row != *shownCursorRow_) || (beyond && column != columns);
+  // Wrapping anew only moves the cursor down at the same height; a terminal
+  // that cuts moves it only with rows it pushed, pulled or dropped, which
+  // cancel out at the same height but for one without a history.
+  const bool rewrapped = (now.rows == shownRows_ && row > *shownCursorRow_) || (beyond && column != columns);
   if (!rewrapped && !rewrapsOnNarrowing_) return std::nullopt;
   // Where the cursor would stand in the rows wrapped anew, had the terminal
   // pushed nothing.

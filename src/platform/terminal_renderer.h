@@ -105,7 +105,7 @@ class TerminalRenderer final : public DisplaySink {
   // terminal that narrowed below rows it showed either cut them (xterm) or
   // wrapped them anew (tmux, kitty...), and then pushed the wrapped rows
   // that no longer fit above the cursor into its history. Which, the report
-  // tells when the cursor moved although the height did not, or stands
+  // tells when the cursor moved down although the height did not, or stands
   // elsewhere than the new last column although it was beyond it; else
   // the terminal's kind (setRewrapsOnNarrowing) decides. The pushed rows
   // are counted from the lengths of the rows that burst left: those model

@@ -310,6 +310,9 @@ TEST(TerminalRendererCursorReport, ANarrowingDropsTheRowsATerminalWrappingAnewPu
       {"the cursor kept its row, the kind tells (tmux, rxvt-unicode)", 54, true, 23, 54, 60, -11, 0},
       {"the cursor kept its row, kind unknown: taken as cut", 54, false, 23, 54, 60, 0, 0},
       {"cut, the cursor where it was (xterm)", 54, false, 23, 54, 60, 0, 0},
+      // A terminal without a history that shrank, narrowed and grew back
+      // before the report: the rows it dropped.
+      {"cut, the cursor up by the rows it dropped", 54, false, 20, 54, 60, -3, 0},
       // 21 pushed: 10 rows and the first part of the 11th, whose rest, on
       // the top row now, follows it.
       {"the cursor moved to the bottom row though the height stayed (kitty)", 54, false, 24, 54, 60, -11, 1},
