@@ -19,9 +19,10 @@ TEST(RewrappingTerminals, TheKnownAnswersTellWhoWrapsAnewAndAnythingElseCuts) {
       {"rxvt-unicode 9.30", {85, 95, 0}, true},
       {"kitty 0.26.5", {1, 4000, 26}, true},
       {"alacritty 0.11", {0, 1700, 1}, true},
-      {"VTE 0.70", {65, 7000, 1}, true},
       {"xterm 379", {41, 379, 0}, false},
       {"mlterm 3.9", {24, 279, 0}, false},
+      // VTE's answer, as it is built to give it (kind 65, a VT525).
+      {"VTE 0.70.6", {65, 7006, 1}, true},
       {"a VT220 of another make", {1, 10, 0}, false},
       {"a VT100 of another make", {0, 136, 0}, false},
       {"an unknown kind", {99, 1, 0}, false},
