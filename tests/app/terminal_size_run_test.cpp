@@ -317,5 +317,39 @@ TEST(TerminalSizeRun, AfterAResizeTheCursorsReportTellsWhatGoesBackAndWhatIsDraw
   EXPECT_NE(run.readUntil("Location name: ").find("Location name: "), std::string::npos);
 }
 
+// Narrowed to 60 columns, a terminal that wraps its rows anew (tmux, by
+// its kind) and keeps the cursor on its row has pushed as many rows as the
+// six long rows of the introduction grew by: its first three, which are not
+// drawn again. One that cuts (xterm) has pushed nothing.
+TEST(TerminalSizeRun, NarrowedATerminalThatWrapsAnewHasTheRowsItPushedLeftOut) {
+  const struct {
+    const char* kind;
+    std::string answers;   // its kind, then the cursor's row and column
+    std::size_t firstRow;  // the line of the introduction on row 1 after
+  } cases[] = {
+      {"tmux", "\x1b[>84;0;0c\x1b[14;17R", 3},
+      {"xterm", "\x1b[>41;379;0c\x1b[14;17R", 0},
+  };
+  const std::vector<std::string>& lines = testing::introductionLines();
+  ASSERT_GT(lines[0].size(), 60u);
+  ASSERT_GT(lines[2].size(), 60u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    PtyRun run(80, 25);
+    ASSERT_TRUE(run.started());
+    run.readUntil("Continue (Y/n)? ");
+    setSize(run.pty().slave(), 60, 25);
+    EXPECT_EQ(run.readUntil(cursorRequest), firstRequest);
+    ASSERT_EQ(::write(run.pty().master(), c.answers.data(), c.answers.size()), static_cast<ssize_t>(c.answers.size()));
+    run.readUntil("widen the window");
+    setSize(run.pty().slave(), 80, 25);
+    EXPECT_EQ(run.readUntil(cursorRequest), cursorRequest);
+    ASSERT_EQ(::write(run.pty().master(), "\x1b[1;41R", 8), 8);
+    const std::string widened = run.readUntil("\x1b[?25h");
+    EXPECT_EQ(widened.rfind(repaintStart + plain + "\x1b[1;1H" + lines[c.firstRow] + "\x1b[K", 0), 0u) << widened;
+    EXPECT_NE(widened.find("Continue (Y/n)?"), std::string::npos) << widened;
+  }
+}
+
 }  // namespace
 }  // namespace tavir::app
