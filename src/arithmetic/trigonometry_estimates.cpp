@@ -1,6 +1,8 @@
 #include "arithmetic/trigonometry_estimates.h"
 
 #include <bit>
+#include <cmath>
+#include <cstdint>
 
 namespace tavir::arithmetic {
 namespace {
@@ -71,24 +73,79 @@ constexpr SineAndCosineEstimate sineAndCosineAtStep[] = {
     {std::bit_cast<double>(0x3FEFFFB7D3F3A253ull), std::bit_cast<double>(0x3F80FD9D5C093DF5ull)},  // 25/16: 0.99996558567824889, 0.0082962316238583775
     {std::bit_cast<double>(0x3FEFF3F7FF74C9A7ull), std::bit_cast<double>(0xBFABBD1AFE4369EFull)},  // 26/16: 0.99853134053983161, -0.054177135026936322
 };
+// asin(j/32) and sqrt(1 - (j/32)^2).
+struct ArcSineStep {
+  double arcSine;
+  double cosine;
+};
+constexpr ArcSineStep arcSineAtStep[] = {
+    {std::bit_cast<double>(0x0000000000000000ull), std::bit_cast<double>(0x3FF0000000000000ull)},  // 0/32: 0, 1
+    {std::bit_cast<double>(0x3FA000AABDE0B9C8ull), std::bit_cast<double>(0x3FEFFBFFBFF7FEC0ull)},  // 1/32: 0.031255088499495154, 0.99951159948246726
+    {std::bit_cast<double>(0x3FB002ABDE953619ull), std::bit_cast<double>(0x3FEFEFFBFDFEBF1Full)},  // 2/32: 0.062540761796491387, 0.99804496391695696
+    {std::bit_cast<double>(0x3FB809092913E52Eull), std::bit_cast<double>(0x3FEFDBEBA917C3F5ull)},  // 3/32: 0.093887875107516477, 0.99559577012962441
+    {std::bit_cast<double>(0x3FC00ABE0C129E1Eull), std::bit_cast<double>(0x3FEFBFBF7EBC755Full)},  // 4/32: 0.1253278311680654, 0.99215674164922152
+    {std::bit_cast<double>(0x3FC41510CB011423ull), std::bit_cast<double>(0x3FEF9B61D0237250ull)},  // 5/32: 0.15689287102046121, 0.98771753932994422
+    {std::bit_cast<double>(0x3FC82494ED0E78FCull), std::bit_cast<double>(0x3FEF6EB62D27730Dull)},  // 6/32: 0.1886163861754041, 0.98226460284385697
+    {std::bit_cast<double>(0x3FCC3A6F13AAE84Bull), std::bit_cast<double>(0x3FEF3998F1B1886Cull)},  // 7/32: 0.22053326092083333, 0.97578093724974968
+    {std::bit_cast<double>(0x3FD02BE9CE0B87CDull), std::bit_cast<double>(0x3FEEFBDEB14F4EDAull)},  // 8/32: 0.25268025514207865, 0.96824583655185426
+    {std::bit_cast<double>(0x3FD23F0523C5DC2Bull), std::bit_cast<double>(0x3FEEB5537B1434DAull)},  // 9/32: 0.28509644025274622, 0.9596345332990055
+    {std::bit_cast<double>(0x3FD457393B90E2AAull), std::bit_cast<double>(0x3FEE65B9EDEBA38Eull)},  // 10/32: 0.31782370392788073, 0.94991775959816649
+    {std::bit_cast<double>(0x3FD675441329986Eull), std::bit_cast<double>(0x3FEE0CCA12E97895ull)},  // 11/32: 0.35090734359108111, 0.93906120008229499
+    {std::bit_cast<double>(0x3FD899F4EDC962D3ull), std::bit_cast<double>(0x3FEDAA2FEFAAE1D8ull)},  // 12/32: 0.38439677449563908, 0.92702481088695787
+    {std::bit_cast<double>(0x3FDAC62FEC0B2A92ull), std::bit_cast<double>(0x3FED3D89BE176072ull)},  // 13/32: 0.41834638644346811, 0.91376196982584035
+    {std::bit_cast<double>(0x3FDCFAF27460FE9Full), std::bit_cast<double>(0x3FECC665B0328622ull)},  // 14/32: 0.45281659474492558, 0.89921841062113494
+    {std::bit_cast<double>(0x3FDF3958AECDDEF4ull), std::bit_cast<double>(0x3FEC443F1D4D22AFull)},  // 15/32: 0.48787514754029293, 0.88333087656891063
+    {std::bit_cast<double>(0x3FE0C152382D7366ull), std::bit_cast<double>(0x3FEBB67AE8584CAAull)},  // 16/32: 0.52359877559829893, 0.8660254037844386
+    {std::bit_cast<double>(0x3FE1EC230C714A96ull), std::bit_cast<double>(0x3FEB1C62DB2564FEull)},  // 17/32: 0.56007530622658197, 0.84721510698287239
+    {std::bit_cast<double>(0x3FE31DF40FBD31CDull), std::bit_cast<double>(0x3FEA751F9447B724ull)},  // 18/32: 0.59740641664535021, 0.82679728470768454
+    {std::bit_cast<double>(0x3FE457BF318FE517ull), std::bit_cast<double>(0x3FE9BFB076D236EBull)},  // 19/32: 0.63571128540130217, 0.80464957434898332
+    {std::bit_cast<double>(0x3FE59AAD71CED00Full), std::bit_cast<double>(0x3FE8FAE0C15AD38Aull)},  // 20/32: 0.67513153293703165, 0.78062474979979979
+    {std::bit_cast<double>(0x3FE6E825383CC40Bull), std::bit_cast<double>(0x3FE8253878AE2E09ull)},  // 21/32: 0.71583806022511121, 0.75454352922810231
+    {std::bit_cast<double>(0x3FE841DEB5114BB4ull), std::bit_cast<double>(0x3FE73CE704FB7B23ull)},  // 22/32: 0.758040765426236, 0.72618437741389064
+    {std::bit_cast<double>(0x3FE9AA01BABEF75Eull), std::bit_cast<double>(0x3FE63FA3F3C02962ull)},  // 23/32: 0.80200277780361851, 0.6952686081652184
+};
 // clang-format on
 
 constexpr double halfPi = std::bit_cast<double>(0x3FF921FB54442D18ull);  // 1.5707963267948966
 constexpr double pi = std::bit_cast<double>(0x400921FB54442D18ull);      // 3.141592653589793
 constexpr double twoPi = std::bit_cast<double>(0x401921FB54442D18ull);   // 6.283185307179586
+// Adding and taking away 1.5 * 2^52 rounds a non-negative double below 2^51
+// to the nearest integer, whose low bits the sum's significand then holds:
+// a table's step without two conversions.
+constexpr double roundingShifter = 0x1.8p52;
+unsigned stepOf(double shifted) { return static_cast<unsigned>(std::bit_cast<std::uint64_t>(shifted) & 0xFFu); }
 
 // atan u for 0 <= u <= 4 (a hair beyond, from a rounded reciprocal): u =
 // j/8 + ..., atan u = atan(j/8) + atan t, t = (u - j/8) / (1 + u j/8),
 // |t| <= 1/16, where the series to t^15 leaves out less than 2^-68.
 double arcTangentUpToFour(double u) {
-  const int j = (static_cast<int>(u * 16) + 1) / 2;  // the nearest step
-  const double step = j / 8.0;
+  const double shifted = u * 8 + roundingShifter;
+  const unsigned j = stepOf(shifted);
+  const double step = (shifted - roundingShifter) / 8;
   const double t = (u - step) / (1 + u * step);
   const double z = t * t;
-  const double series =
-      z *
-      (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13 + z * (-1.0 / 15)))))));
+  // The series' terms in pairs, so that their products need not wait on
+  // one another.
+  const double z2 = z * z;
+  const double z4 = z2 * z2;
+  const double series = z * (((-1.0 / 3 + z * (1.0 / 5)) + z2 * (-1.0 / 7 + z * (1.0 / 9))) +
+                             z4 * ((-1.0 / 11 + z * (1.0 / 13)) + z2 * (-1.0 / 15)));
   return arcTangentAtStep[j < 32 ? j : 32] + (t + t * series);
+}
+
+// asin v for 0 <= v <= 0.7072, w = sqrt(1 - v^2): v = j/32 + ..., asin v =
+// asin(j/32) + asin t, t = v sqrt(1 - (j/32)^2) - (j/32) w (the sine of the
+// difference), |t| <= 0.0222, where the series to t^9 leaves out less than
+// 2^-66.
+double arcSineUpToHalfRoot(double v, double w) {
+  const double shifted = v * 32 + roundingShifter;
+  const unsigned j = stepOf(shifted);
+  const ArcSineStep& step = arcSineAtStep[j < 23 ? j : 23];
+  const double t = v * step.cosine - (shifted - roundingShifter) / 32 * w;
+  const double z = t * t;
+  const double z2 = z * z;
+  const double series = z * ((1.0 / 6 + z * (3.0 / 40)) + z2 * (5.0 / 112 + z * (35.0 / 1152)));
+  return step.arcSine + (t + t * series);
 }
 
 }  // namespace
@@ -102,12 +159,14 @@ double arcTangentEstimate(double x) {
 SineAndCosineEstimate sineAndCosineEstimate(double x) {
   // x = j/16 + t, |t| <= 1/32: the sine's series to t^9 and the cosine's to
   // t^8 leave out less than 2^-70.
-  const int j = (static_cast<int>(x * 32) + 1) / 2;  // the nearest step
+  const double shifted = x * 16 + roundingShifter;
+  const unsigned j = stepOf(shifted);
   const SineAndCosineEstimate step = sineAndCosineAtStep[j < 26 ? j : 26];
-  const double t = x - j / 16.0;
+  const double t = x - (shifted - roundingShifter) / 16;
   const double z = t * t;
-  const double sineOfT = t + t * (z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880)))));
-  const double cosineOfTLessOne = z * (-1.0 / 2 + z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320))));
+  const double z2 = z * z;
+  const double sineOfT = t + t * (z * ((-1.0 / 6 + z * (1.0 / 120)) + z2 * (-1.0 / 5040 + z * (1.0 / 362880))));
+  const double cosineOfTLessOne = z * ((-1.0 / 2 + z * (1.0 / 24)) + z2 * (-1.0 / 720 + z * (1.0 / 40320)));
   return SineAndCosineEstimate{step.sine + (step.sine * cosineOfTLessOne + step.cosine * sineOfT),
                                step.cosine + (step.cosine * cosineOfTLessOne - step.sine * sineOfT)};
 }
@@ -128,6 +187,12 @@ double cosineEstimate(double x) {
 double tangentEstimate(double x) {
   const SineAndCosineEstimate both = sineAndCosineEstimate(x);
   return both.sine / both.cosine;
+}
+
+double arcSineEstimate(double v) {
+  const double w = std::sqrt(1 - v * v);
+  // Beyond 1/sqrt 2, asin v = pi/2 - asin w.
+  return v <= 0.7072 ? arcSineUpToHalfRoot(v, w) : halfPi - arcSineUpToHalfRoot(w, v);
 }
 
 }  // namespace tavir::arithmetic

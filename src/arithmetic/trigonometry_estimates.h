@@ -23,6 +23,9 @@ struct SineAndCosineEstimate {
 // 0 <= x <= 1.65.
 SineAndCosineEstimate sineAndCosineEstimate(double x);
 
+// 0 <= v < 1: within about 2^-51, absolutely.
+double arcSineEstimate(double v);
+
 // |x| <= 6.5: within about 2^-50, absolutely.
 double cosineEstimate(double x);
 // 2^-12 <= x <= 1.45: within about 2^-46 of the exact value, relatively.

@@ -177,10 +177,9 @@ namespace estimatedSteps {
 std::optional<float> rightAngleLessArcSine(float v) {
   const double size = std::fabs(static_cast<double>(v));
   if (!(size >= leastEstimatedArgument && size < 1)) return std::nullopt;
-  // v * v is exact, 1 - v * v within an ulp; the arc sine within about
-  // 2^-50 of the exact one (2^-51 from the arc tangent, less than 2^-52
-  // from the quotient's roundings), the margin 2^6 times that.
-  const double arcSine = arithmetic::arcTangentEstimate(size / std::sqrt(1 - size * size));
+  // The arc sine within about 2^-51 of the exact one, the margin 2^7 times
+  // that.
+  const double arcSine = arithmetic::arcSineEstimate(size);
   return settledFloat(static_cast<double>(arcCosineRightAngle) + (v < 0 ? arcSine : -arcSine), 0x1p-44);
 }
 

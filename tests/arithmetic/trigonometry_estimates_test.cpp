@@ -61,6 +61,27 @@ TEST(TrigonometryEstimates, ArcTangentWithinItsBound) {
   EXPECT_LE(std::fabs(arcTangentEstimate(INFINITY) - 0x1.921fb54442d18p0), 0.0);
 }
 
+// The arc sine as the look angles form it in the extended type: the arc
+// tangent of v / sqrt(1 - v^2), for a float v. Across the table's steps,
+// both sides of the switch at 1/sqrt 2, and near 1, where it is steepest.
+TEST(TrigonometryEstimates, ArcSineWithinItsBound) {
+  auto expectWithinBound = [](float v) {
+    const ExtendedFloat wide = v;
+    const double expected = *roundedToDouble(arcTangent(wide / squareRoot(1 - wide * wide)));
+    EXPECT_LE(std::fabs(arcSineEstimate(v) - expected), bound) << std::hexfloat << v;
+  };
+  for (int j = 0; j <= 31; ++j) {
+    expectWithinBound(static_cast<float>(j) / 32);
+    expectWithinBound((static_cast<float>(j) + 0.5f) / 32);
+  }
+  for (const float v : {0x1p-12f, 0.7071f, 0.7072f, 0.7073f, 0.99f, 0x1.fffffep-1f, 0x1.fffffcp-1f}) {
+    expectWithinBound(v);
+  }
+  std::mt19937_64 random(35);
+  std::uniform_real_distribution<float> argument(0, 1);
+  for (int i = 0; i < 20000; ++i) expectWithinBound(argument(random));
+}
+
 TEST(TrigonometryEstimates, SineAndCosineWithinTheirBound) {
   std::mt19937_64 random(35);
   std::uniform_real_distribution<double> argument(0, 1.65);
