@@ -307,7 +307,9 @@ TEST(TerminalRun, AnOrphanedRunInTheBackgroundLeavesTheTerminalAsItWas) {
   ASSERT_TRUE(shell.ready());
   const std::string pidFile = testing::testFile(".pid");
   std::remove(pidFile.c_str());  // one from an earlier repetition
-  shell.run("(sh -c 'echo $$ >" + pidFile + "; exec " + TAVIR_BINARY + "' </dev/tty &); sleep 10");
+  const std::string settings = testing::testFile(".settings");
+  shell.run("stty -g >" + settings + "; (sh -c 'echo $$ >" + pidFile + "; exec " + TAVIR_BINARY +
+            "' </dev/tty &); sleep 10");
   for (int i = 0; i < 250 && readFile(pidFile).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const std::string pid = readFile(pidFile);
   ASSERT_FALSE(pid.empty());
@@ -321,7 +323,10 @@ TEST(TerminalRun, AnOrphanedRunInTheBackgroundLeavesTheTerminalAsItWas) {
   shell.run("x");
   ASSERT_TRUE(testing::waitForProcessEnd(pid, std::chrono::seconds(5)));
   EXPECT_TRUE(shell.session().wraps()) << "autowrap left off";
+  // Nor its raw mode, which bash would keep as its own once sleep is done.
+  EXPECT_EQ(testing::runShell("stty -g <" + shell.session().paneTerminal()), readFile(settings));
   std::remove(pidFile.c_str());
+  std::remove(settings.c_str());
 }
 
 TEST(TerminalRun, StoppedAndThenItsTerminalClosedTheRunEnds) {

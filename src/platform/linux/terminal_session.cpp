@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -35,8 +36,8 @@ enum class Role { untouched, request, fault, stop, wake, writeFailure };
 
 // Everything the session shares with its signal handlers, in one record:
 // process-wide, because handlers are. Its rules:
-// - The handlers write only the four flags (live, suspended and the two
-//   pending events), and read the rest.
+// - The handlers write only the five flags (live, suspended, giveBackOwed
+//   and the two pending events), and read the rest.
 // - The main flow writes the rest only where no handler can act on it: with
 //   the handled signals blocked (begin, restore, restoreForExit with a
 //   terminal), before `live` is set or after it is cleared. begin sets
@@ -52,6 +53,11 @@ struct SessionState {
   std::atomic<bool> live{false};
   // The terminal was given back for a stop and is to be taken again.
   std::atomic<bool> suspended{false};
+  // The run has drawn on the display since it last sent the give-back bytes:
+  // the modes its drawing set (autowrap off among them) are still on the
+  // terminal, whichever job holds it now. Unlike the settings, those are put
+  // back from the background too, as no shell knows to put them back.
+  std::atomic<bool> giveBackOwed{false};
   std::atomic<bool> resizePending{false};
   std::atomic<bool> continuePending{false};
   bool installed = false;
@@ -76,6 +82,10 @@ struct SessionState {
   int wakePipe[2] = {-1, -1};
   termios originalSettings{};
   termios rawSettings{};
+  // The raw settings as the terminal took them (it may adjust some), when
+  // they could be read back.
+  termios rawSettingsAsTaken{};
+  bool rawSettingsTaken = false;
   // What each signal's handler is, and the action from before the session.
   Role roles[_NSIG]{};
   struct sigaction saved[_NSIG]{};
@@ -137,6 +147,45 @@ void closeGiveBackCopy() {
   state.giveBackFd = -1;
 }
 
+bool sameTerminalSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && ::cfgetispeed(&a) == ::cfgetispeed(&b) &&
+         ::cfgetospeed(&a) == ::cfgetospeed(&b);
+}
+
+// No job after the run has put settings of its own on the terminal: what is
+// there is still the run's raw mode, as the terminal took it.
+bool stillTheRunsSettings() {
+  if (!state.rawSettingsTaken) return false;
+  termios now{};
+  while (::tcgetattr(state.terminalFd, &now) != 0)
+    if (errno != EINTR) return false;
+  return sameTerminalSettings(now, state.rawSettingsAsTaken);
+}
+
+// What the terminal made of the raw settings, read back once they are on.
+void noteRawSettingsTaken() { state.rawSettingsTaken = ::tcgetattr(state.terminalFd, &state.rawSettingsAsTaken) == 0; }
+
+// Gives the terminal back while another job holds it. Its settings are that
+// job's, unless they are still the run's own: a job that does not change
+// them (sleep, cat) would otherwise leave them to its shell, and bash keeps
+// whatever a job that ended normally left as its own from then on. The keys
+// typed ahead are that job's too. The modes the run's drawing set are taken
+// back, as nobody else knows of them. SIGTTOU is blocked meanwhile (it is
+// already in the handlers), so that TOSTOP neither stops the run at its end
+// nor fails the change in an orphaned group; the bytes go out non-blocking,
+// as from a handler. Async-signal-safe.
+void giveBackFromBackground(std::string_view sequence, bool held, bool owed) {
+  sigset_t ttou;
+  sigset_t before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &before);
+  if (held && state.rawModeSet && stillTheRunsSettings()) putSettingsBack(state.terminalFd, state.originalSettings);
+  if (owed && state.displayFd >= 0) writeFromHandler(sequence);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 void wakeMainFlow() {
   const char byte = 0;
   // The pipe is non-blocking: a full pipe already wakes the wait.
@@ -148,14 +197,21 @@ void wakeMainFlow() {
 // run with SIGTTOU blocked, so a give-back from the background does not stop
 // the process.
 void giveTerminalBack(std::string_view sequence, bool discardTypedAhead, bool fromHandler) {
-  if (!state.live.exchange(false)) return;
+  const bool held = state.live.exchange(false);
+  const bool owed = state.giveBackOwed.exchange(false);
+  if (!held && !owed) return;
   // No terminal to give back: not even the foreground is asked for.
   if (!state.rawModeSet && state.displayFd < 0) return;
-  // Stopped from outside and ended before the continue was seen: the
-  // terminal is the job's that has the foreground now.
-  if (anotherJobsTerminal()) return;
   const int savedErrno = errno;
-  if (state.rawModeSet) {
+  // Another job has the foreground now: the run was stopped from outside and
+  // ended before the continue was seen, or lost the foreground while it ran
+  // (started in the background of a group that held it a moment).
+  if (anotherJobsTerminal()) {
+    giveBackFromBackground(sequence, held, owed);
+    errno = savedErrno;
+    return;
+  }
+  if (held && state.rawModeSet) {
     putSettingsBack(state.terminalFd, state.originalSettings);
     if (discardTypedAhead) (void)::tcflush(state.terminalFd, TCIFLUSH);
   }
@@ -263,8 +319,12 @@ extern "C" void onStopSignal(int signal) {
     state.live.store(false);
     state.suspended.store(true);
     putSettingsBack(state.terminalFd, state.originalSettings);
-    // In the background the terminal is another job's: nothing is written.
-    if (state.displayFd >= 0 && !anotherJobsTerminal()) writeFromHandler(terminalEmergencyGiveBackSequence);
+    // In the background the terminal is another job's: nothing is written
+    // now, and the bytes stay owed to the run's end.
+    if (state.displayFd >= 0 && !anotherJobsTerminal()) {
+      writeFromHandler(terminalEmergencyGiveBackSequence);
+      state.giveBackOwed.store(false);
+    }
   }
   stopUntilContinued(signal);
   // Continued after the terminal went away: as a hang-up, also where SIGHUP
@@ -483,7 +543,10 @@ void takeTerminalAgain() {
     // terminal to the run any more.
     return;
   }
+  noteRawSettingsTaken();
   state.suspended.store(false);
+  // The run draws again now.
+  state.giveBackOwed.store(state.displayFd >= 0);
   state.live.store(true);
 }
 
@@ -504,7 +567,9 @@ TerminalSession::~TerminalSession() { restore(); }
 
 bool TerminalSession::rawModeOn() const { return installed_ && state.rawModeSet; }
 
-bool TerminalSession::ownsTerminal() const { return installed_ && state.rawModeSet && state.live.load(); }
+bool TerminalSession::ownsTerminal() const {
+  return installed_ && state.rawModeSet && state.live.load() && !anotherJobsTerminal();
+}
 
 int TerminalSession::wakeFd() const { return installed_ ? state.wakePipe[0] : -1; }
 
@@ -525,6 +590,7 @@ int TerminalSession::begin() {
     }
   }
   state.rawModeSet = false;
+  state.rawSettingsTaken = false;
   state.suspended.store(false);
   state.resizePending.store(false);
   state.continuePending.store(false);
@@ -553,7 +619,11 @@ int TerminalSession::begin() {
     }
     // Raw mode may be partly applied even when tcsetattr failed.
     state.rawModeSet = true;
+    if (result == 0) noteRawSettingsTaken();
   }
+  // The platform draws on a display whose terminal it took, or that has no
+  // settings to take; on one it could not take it draws nothing.
+  state.giveBackOwed.store(displayFd_ >= 0 && (result == 0 || result == ENOTTY));
   state.live.store(true);
   return result;
 }

@@ -39,7 +39,16 @@ namespace tavir::platform {
 //
 // A stopped run can always end: an ending signal sent while it is stopped,
 // or while it waits for the foreground, ends it as soon as it is continued,
-// and a terminal it does not hold then stays untouched. A terminal that is
+// and a terminal it does not hold then keeps its settings.
+//
+// A run that has drawn sends the give-back bytes at its end in the
+// background too (stopped from outside, or one that took the terminal a
+// moment before its shell gave it to the next job), since the modes its
+// drawing set would stay on for everyone after it: without waiting for room,
+// past TOSTOP (neither stopped by SIGTTOU nor failed in an orphaned group).
+// The keys typed ahead are then the foreground job's, and so are the
+// settings, unless the terminal still has the run's own: those are put back,
+// since a shell keeps what a job that ended normally left. A terminal that is
 // gone once the run is continued ends it as a hang-up (endAsHangUp). In an
 // orphaned process group the kernel discards the stop signals: the run then
 // takes raw mode again, repaints and goes on.
@@ -77,8 +86,8 @@ class TerminalSession {
 
   bool active() const { return installed_; }
   bool rawModeOn() const;
-  // Whether the terminal is the run's now: raw mode is on and has not been
-  // given back for a stop.
+  // Whether the terminal is the run's now: raw mode is on, has not been
+  // given back for a stop, and no other job has the foreground.
   bool ownsTerminal() const;
 
   // The read end of the wake pipe, -1 before begin(). Readable after a

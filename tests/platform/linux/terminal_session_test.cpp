@@ -1,6 +1,7 @@
 #include "platform/linux/terminal_session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -449,6 +450,157 @@ TEST(TerminalSessionStop, ATerminalGoneWhileStoppedEndsTheRunAsAHangUpWhereSighu
   EXPECT_EQ(::read(hook[0], marks, sizeof marks), 1);
   for (const int fd : {report[0], report[1], hungUp[0], hungUp[1], hook[0], hook[1]}) ::close(fd);
 }
+
+// How a run that took the terminal and drew, and then lost the foreground to
+// another job without being stopped, comes to its end.
+enum class LostForegroundEnd { signal, keyboardEnds, exit, restore };
+
+struct LostForegroundCase {
+  const char* name;
+  LostForegroundEnd end;
+  // No parent of the run's group is left in the terminal's session, as for
+  // `(tavir </dev/tty &)` typed at bash: a write from the background then
+  // fails with EIO under TOSTOP instead of stopping the run.
+  bool orphaned;
+  // The shell puts settings of its own on the terminal with the next job;
+  // otherwise the job after the run changes nothing (as sleep).
+  bool shellSetsItsOwn;
+  // What the shell side reports: the signal the run died by, 64 + its exit
+  // status, or 0 for an orphaned run that ended (no one can wait for it).
+  int reported;
+};
+
+void PrintTo(const LostForegroundCase& c, std::ostream* out) { *out << c.name; }
+
+class TerminalSessionLostForeground : public ::testing::TestWithParam<LostForegroundCase> {};
+
+// The states the shell side reports beside the run's end.
+constexpr int runStopped = 96;
+constexpr int runStillThere = 98;
+
+TEST_P(TerminalSessionLostForeground, TheDrawingsModesGoBackAndTheSettingsOnlyWhereStillTheRuns) {
+  const LostForegroundCase& c = GetParam();
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  const termios original = settingsOf(pty.slave());
+  termios shells = original;
+  // Asks background jobs to stop at their output, and differs from both the
+  // run's settings and the ones from before it.
+  shells.c_lflag |= TOSTOP;
+  // A session leader standing for the shell; the run's parent stands for the
+  // subshell that started it, and leaves at once when the run is orphaned.
+  const pid_t leader = ::fork();
+  ASSERT_GE(leader, 0);
+  if (leader == 0) {
+    ::close(pty.master());
+    ::setsid();
+    const int tty = ::open(pty.slavePath().c_str(), O_RDWR);
+    if (tty < 0 || ::ioctl(tty, TIOCSCTTY, 0) != 0) ::_exit(90);
+    ::signal(SIGTTOU, SIG_IGN);
+    int begun[2], go[2], alive[2];
+    if (::pipe(begun) != 0 || ::pipe(go) != 0 || ::pipe(alive) != 0) ::_exit(91);
+    const pid_t parent = ::fork();
+    if (parent == 0) {
+      int start[2];
+      if (::pipe(start) != 0) ::_exit(91);
+      const pid_t run = ::fork();
+      if (run == 0) {
+        ::setpgid(0, 0);
+        char byte = 0;
+        if (::read(start[0], &byte, 1) != 1) ::_exit(92);
+        ::signal(SIGTTOU, SIG_DFL);
+        TerminalSession session(tty, tty);
+        if (session.begin() != 0) ::_exit(93);
+        // The drawing's set-up: autowrap off.
+        if (::write(tty, "\x1b[?7l", 5) != 5) ::_exit(94);
+        const pid_t self = ::getpid();
+        if (::write(begun[1], &self, sizeof self) != sizeof self) ::_exit(95);
+        while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        switch (c.end) {
+          case LostForegroundEnd::keyboardEnds: {
+            int ended[2];
+            if (::pipe(ended) != 0) ::_exit(91);
+            ::close(ended[1]);
+            LinuxKeyboard keyboard(ended[0]);
+            keyboard.waitKey();
+            ::_exit(92);
+          }
+          case LostForegroundEnd::exit: std::exit(3);
+          case LostForegroundEnd::restore: session.restore(); ::_exit(0);
+          case LostForegroundEnd::signal:
+            for (;;) ::pause();
+        }
+      }
+      ::close(alive[1]);
+      ::setpgid(run, run);
+      ::tcsetpgrp(tty, run);
+      if (::write(start[1], "s", 1) != 1) ::_exit(95);
+      if (c.orphaned) ::_exit(0);
+      const auto ended = waitWithin(run, std::chrono::seconds(3), WUNTRACED);
+      if (!ended || WIFSTOPPED(*ended)) {
+        killChild(run);
+        ::_exit(ended ? runStopped : runStillThere);
+      }
+      ::_exit(WIFSIGNALED(*ended) ? WTERMSIG(*ended) : 64 + WEXITSTATUS(*ended));
+    }
+    ::close(alive[1]);
+    pid_t run = 0;
+    if (::read(begun[0], &run, sizeof run) != sizeof run) ::_exit(97);
+    // The shell gives the terminal to its next job and puts its own settings
+    // on it; the run goes on meanwhile.
+    ::tcsetpgrp(tty, ::getpgrp());
+    if (c.shellSetsItsOwn && ::tcsetattr(tty, TCSANOW, &shells) != 0) ::_exit(91);
+    if (c.end == LostForegroundEnd::signal) {
+      ::kill(run, SIGTERM);
+    } else if (::write(go[1], "g", 1) != 1) {
+      ::_exit(95);
+    }
+    int status = 0;
+    if (::waitpid(parent, &status, 0) != parent || !WIFEXITED(status)) ::_exit(99);
+    if (!c.orphaned) ::_exit(WEXITSTATUS(status));
+    // The run's end closes the last write end of `alive`.
+    pollfd gone{alive[0], POLLIN, 0};
+    char byte = 0;
+    if (::poll(&gone, 1, 3000) != 1 || ::read(alive[0], &byte, 1) != 0) {
+      ::kill(run, SIGKILL);
+      ::_exit(runStillThere);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(leader, &status, 0), leader);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), c.reported) << runStopped << " is stopped, " << runStillThere << " still there";
+  // Autowrap on again, and nothing else: no second give-back, and no
+  // settings taken from the job that holds the terminal now.
+  const std::string_view giveBack =
+      c.end == LostForegroundEnd::restore ? terminalGiveBackSequence : terminalEmergencyGiveBackSequence;
+  EXPECT_EQ(pty.drain(), "\x1b[?7l" + std::string(giveBack));
+  if (c.shellSetsItsOwn) {
+    EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), shells)) << "the shell's settings changed";
+  } else {
+    EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), original)) << "the run's raw mode left on";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TerminalSessionLostForeground,
+    ::testing::Values(LostForegroundCase{"Sigterm", LostForegroundEnd::signal, false, true, SIGTERM},
+                      LostForegroundCase{"KeyboardInputEnded", LostForegroundEnd::keyboardEnds, false, true, SIGHUP},
+                      LostForegroundCase{"Exit", LostForegroundEnd::exit, false, true, 64 + 3},
+                      LostForegroundCase{"Restore", LostForegroundEnd::restore, false, true, 64},
+                      LostForegroundCase{"OrphanedSigterm", LostForegroundEnd::signal, true, true, 0},
+                      LostForegroundCase{"OrphanedKeyboardInputEnded", LostForegroundEnd::keyboardEnds, true, true, 0},
+                      LostForegroundCase{"OrphanedExit", LostForegroundEnd::exit, true, true, 0},
+                      LostForegroundCase{"OrphanedRestore", LostForegroundEnd::restore, true, true, 0},
+                      LostForegroundCase{"SigtermSettingsStillTheRuns", LostForegroundEnd::signal, false, false,
+                                         SIGTERM},
+                      LostForegroundCase{"RestoreSettingsStillTheRuns", LostForegroundEnd::restore, false, false, 64},
+                      LostForegroundCase{"OrphanedKeyboardInputEndedSettingsStillTheRuns",
+                                         LostForegroundEnd::keyboardEnds, true, false, 0},
+                      LostForegroundCase{"OrphanedExitSettingsStillTheRuns", LostForegroundEnd::exit, true, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The lowest free descriptor number: a pipe made and not closed raises it.
 int lowestFreeDescriptor() {
