@@ -13,7 +13,11 @@
 namespace tavir::arithmetic {
 namespace {
 
-std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+// The same bits, or a NaN for a NaN: which NaN a NaN operand gives is the
+// compiler's to choose (Clang may turn the extended steps themselves into a
+// float operation, which is what they are worth), and no step of the chart
+// takes one.
+std::uint32_t bitsOf(float value) { return std::isnan(value) ? 0x7FC00000u : std::bit_cast<std::uint32_t>(value); }
 
 void expectAsExtended(float a, float b) {
   EXPECT_EQ(bitsOf(differenceOfFloats(a, b)), bitsOf(roundedToFloat(extendedOf(a) - extendedOf(b))))
