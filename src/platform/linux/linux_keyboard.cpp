@@ -16,6 +16,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// How often a wait without a deadline looks whether the terminal is lost.
+constexpr milliseconds lostTerminalCheck{1000};
+
 int pollTimeout(std::optional<milliseconds> timeout) {
   if (!timeout) return -1;
   return static_cast<int>(std::max<milliseconds::rep>(0, timeout->count()));
@@ -23,8 +26,13 @@ int pollTimeout(std::optional<milliseconds> timeout) {
 
 }  // namespace
 
-LinuxKeyboard::LinuxKeyboard(int fd, int wakeFd, std::function<void()> onWake, std::function<bool()> held)
-    : fd_(fd), wakeFd_(wakeFd), onWake_(std::move(onWake)), held_(std::move(held)) {}
+LinuxKeyboard::LinuxKeyboard(int fd, int wakeFd, std::function<void()> onWake, std::function<bool()> held,
+                             std::function<bool()> lostForGood)
+    : fd_(fd),
+      wakeFd_(wakeFd),
+      onWake_(std::move(onWake)),
+      held_(std::move(held)),
+      lostForGood_(std::move(lostForGood)) {}
 
 std::optional<KeyEvent> LinuxKeyboard::takeReadyKey() {
   if (!held())
@@ -65,8 +73,14 @@ void LinuxKeyboard::readInput(std::optional<milliseconds> timeout) {
   // terminal's queue.
   const bool heldBefore = held();
   pollfd requests[2] = {{heldBefore ? -1 : fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  const bool watch = !timeout && lostForGood_;
   for (;;) {
-    const int ready = ::poll(requests, 2, pollTimeout(timeout));
+    const int ready = ::poll(requests, 2, watch ? static_cast<int>(lostTerminalCheck.count()) : pollTimeout(timeout));
+    if (ready == 0 && watch) {
+      if (!lostForGood_()) continue;
+      inputEnded_ = true;
+      return;
+    }
     if (ready == 0) return;
     if (ready < 0 && errno != EINTR) {
       inputEnded_ = true;

@@ -19,8 +19,12 @@ namespace tavir::platform {
 // it (endAsHangUp: the terminal given back, then SIGHUP), since no one is
 // left to answer.
 //
-// Waiting costs nothing: waitKey blocks in poll(2) with no timeout, except
-// for the short deadline of a lone Esc. The wait also watches a wake
+// Waiting costs next to nothing: waitKey blocks in poll(2), with the short
+// deadline of a lone Esc; given `lostForGood`, it also looks once a second
+// whether the terminal can still send a key to this process (a run that lost
+// it in the background of an orphaned group gets none, and is never woken:
+// the keys typed go to the job in the foreground), and ends as a hang-up
+// where it cannot. The wait also watches a wake
 // descriptor (the terminal session's wake pipe): when it becomes readable,
 // `onWake` runs, and empties it (the session's takeEvents does; a resize or
 // a continue repaints), and the wait goes on. A wake descriptor needs an
@@ -30,7 +34,8 @@ namespace tavir::platform {
 // delivered: keys wait in order, and a wait waits for the wake descriptor.
 class LinuxKeyboard final : public Keyboard {
  public:
-  explicit LinuxKeyboard(int fd, int wakeFd = -1, std::function<void()> onWake = {}, std::function<bool()> held = {});
+  explicit LinuxKeyboard(int fd, int wakeFd = -1, std::function<void()> onWake = {}, std::function<bool()> held = {},
+                         std::function<bool()> lostForGood = {});
 
   LinuxKeyboard(const LinuxKeyboard&) = delete;
   LinuxKeyboard& operator=(const LinuxKeyboard&) = delete;
@@ -68,6 +73,7 @@ class LinuxKeyboard final : public Keyboard {
 
   std::function<void()> onWake_;
   std::function<bool()> held_;
+  std::function<bool()> lostForGood_;
   TypedKeys typed_;
   bool inputEnded_ = false;
 };

@@ -107,7 +107,7 @@ LinuxPlatform::LinuxPlatform(std::string printJobTitle)
         display_->flush();
       },
       // Keys typed while the screen cannot be shown wait until it can.
-      [this] { return renderer_ && renderer_->showsNotice(); });
+      [this] { return renderer_ && renderer_->showsNotice(); }, [this] { return session_->lostTheTerminalForGood(); });
   devices_ = std::make_unique<Platform>(Platform{*display_, *keyboard_, streams_, printer_, system_});
 }
 

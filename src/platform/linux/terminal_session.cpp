@@ -571,6 +571,22 @@ bool TerminalSession::ownsTerminal() const {
   return installed_ && state.rawModeSet && state.live.load() && !anotherJobsTerminal();
 }
 
+bool TerminalSession::lostTheTerminalForGood() const {
+  if (!installed_ || !state.hasTerminal || !state.live.load() || !anotherJobsTerminal()) return false;
+  // A parent in another group of the session (a shell) keeps the group from
+  // being orphaned; a parent in the run's own group leaves it to the group's
+  // other members, which the run does not know.
+  const pid_t parent = ::getppid();
+  const pid_t parentsGroup = ::getpgid(parent);
+  if (parentsGroup == ::getpgrp() || (parentsGroup >= 0 && ::getsid(parent) == ::getsid(0))) return false;
+  termios now{};
+  if (::tcgetattr(state.terminalFd, &now) != 0) return false;
+  int changed;
+  while ((changed = ::tcsetattr(state.terminalFd, TCSANOW, &now)) != 0 && errno == EINTR) {
+  }
+  return changed != 0 && errno == EIO;
+}
+
 int TerminalSession::wakeFd() const { return installed_ ? state.wakePipe[0] : -1; }
 
 int TerminalSession::begin() {

@@ -90,6 +90,14 @@ class TerminalSession {
   // given back for a stop, and no other job has the foreground.
   bool ownsTerminal() const;
 
+  // Whether the run lost the terminal for good while it held it: another job
+  // has the foreground and the run's process group is orphaned, so no shell
+  // can bring the run back and no key can reach it (the kernel refuses its
+  // reads). Seen by a change of the terminal from the background, which
+  // fails in an orphaned group; asked only where the run's parent cannot
+  // continue the group, since elsewhere that change would stop the run.
+  bool lostTheTerminalForGood() const;
+
   // The read end of the wake pipe, -1 before begin(). Readable after a
   // resize or a continue; takeEvents() empties it.
   int wakeFd() const;

@@ -453,7 +453,8 @@ TEST(TerminalSessionStop, ATerminalGoneWhileStoppedEndsTheRunAsAHangUpWhereSighu
 
 // How a run that took the terminal and drew, and then lost the foreground to
 // another job without being stopped, comes to its end.
-enum class LostForegroundEnd { signal, keyboardEnds, exit, restore };
+// `waitsForAKey`: nothing ends it but the run's own look at the terminal.
+enum class LostForegroundEnd { signal, keyboardEnds, exit, restore, waitsForAKey };
 
 struct LostForegroundCase {
   const char* name;
@@ -526,6 +527,13 @@ TEST_P(TerminalSessionLostForeground, TheDrawingsModesGoBackAndTheSettingsOnlyWh
             keyboard.waitKey();
             ::_exit(92);
           }
+          case LostForegroundEnd::waitsForAKey: {
+            LinuxKeyboard keyboard(
+                tty, session.wakeFd(), [&session] { session.takeEvents(); }, {},
+                [&session] { return session.lostTheTerminalForGood(); });
+            keyboard.waitKey();
+            ::_exit(92);
+          }
           case LostForegroundEnd::exit: std::exit(3);
           case LostForegroundEnd::restore: session.restore(); ::_exit(0);
           case LostForegroundEnd::signal:
@@ -572,6 +580,13 @@ TEST_P(TerminalSessionLostForeground, TheDrawingsModesGoBackAndTheSettingsOnlyWh
   ASSERT_EQ(::waitpid(leader, &status, 0), leader);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), c.reported) << runStopped << " is stopped, " << runStillThere << " still there";
+  if (c.reported == runStillThere) {
+    // Its shell can still bring it back: left as it is, neither ended nor
+    // stopped by its look at the terminal.
+    EXPECT_EQ(pty.drain(), "\x1b[?7l");
+    EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), shells)) << "the shell's settings changed";
+    return;
+  }
   // Autowrap on again, and nothing else: no second give-back, and no
   // settings taken from the job that holds the terminal now.
   const std::string_view giveBack =
@@ -599,7 +614,13 @@ INSTANTIATE_TEST_SUITE_P(
                       LostForegroundCase{"RestoreSettingsStillTheRuns", LostForegroundEnd::restore, false, false, 64},
                       LostForegroundCase{"OrphanedKeyboardInputEndedSettingsStillTheRuns",
                                          LostForegroundEnd::keyboardEnds, true, false, 0},
-                      LostForegroundCase{"OrphanedExitSettingsStillTheRuns", LostForegroundEnd::exit, true, false, 0}),
+                      LostForegroundCase{"OrphanedExitSettingsStillTheRuns", LostForegroundEnd::exit, true, false, 0},
+                      // The keys go to the job in the foreground: the run, never woken,
+                      // sees for itself that none can reach it any more.
+                      LostForegroundCase{"WaitingForAKey", LostForegroundEnd::waitsForAKey, false, true, runStillThere},
+                      LostForegroundCase{"OrphanedWaitingForAKey", LostForegroundEnd::waitsForAKey, true, true, 0},
+                      LostForegroundCase{"OrphanedWaitingForAKeySettingsStillTheRuns", LostForegroundEnd::waitsForAKey,
+                                         true, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The lowest free descriptor number: a pipe made and not closed raises it.
