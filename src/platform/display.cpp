@@ -7,6 +7,7 @@ namespace tavir::platform {
 Display::Display(int width, int height, DisplaySink* sink)
     : width_(width),
       height_(height),
+      tallest_(height),
       sink_(sink),
       cells_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
 
@@ -38,6 +39,7 @@ void Display::scrollUp(int top, int bottom, std::uint8_t attribute) {
   const auto rowCells = static_cast<std::ptrdiff_t>(width_);
   auto first = cells_.begin() + (top - 1) * rowCells;
   auto last = cells_.begin() + bottom * rowCells;
+  if (top == 1) keepAbove(first, 1, rowsAbove_.size() / static_cast<std::size_t>(width_));
   std::move(first + rowCells, last, first);
   std::fill(last - rowCells, last, Cell{' ', attribute});
   if (sink_) sink_->rowsScrolledUp(top, bottom, attribute);
@@ -49,6 +51,7 @@ void Display::blankRows(int top, int bottom, std::uint8_t attribute) {
   if (top > bottom) return;
   const auto rowCells = static_cast<std::ptrdiff_t>(width_);
   std::fill(cells_.begin() + (top - 1) * rowCells, cells_.begin() + bottom * rowCells, Cell{' ', attribute});
+  if (top == 1) rowsAbove_.clear();
   if (sink_) sink_->rowsBlanked(top, bottom, attribute);
 }
 
@@ -64,6 +67,7 @@ void Display::clearRowsIntoHistory(int bottom, std::uint8_t attribute) {
   while (used >= 1 && rowBlank(used)) --used;
   const auto rowCells = static_cast<std::ptrdiff_t>(width_);
   std::fill(cells_.begin(), cells_.begin() + bottom * rowCells, Cell{' ', attribute});
+  rowsAbove_.clear();
   if (sink_) sink_->rowsClearedIntoHistory(bottom, used, attribute);
 }
 
@@ -100,10 +104,43 @@ int Display::resize(int height, std::optional<int> shift) {
   std::copy(from, from + kept * rowCells, cells.begin() + inserted * rowCells);
   const auto last = cells_.end() - rowCells;
   std::copy(last, cells_.end(), cells.end() - rowCells);
+  tallest_ = std::max(tallest_, height);
+  // No more than the tallest window could show again.
+  keepAbove(cells_.begin(), dropped, static_cast<std::size_t>(tallest_));
   cells_ = std::move(cells);
   height_ = height;
   cursorRow_ = cursorOnLastRow ? height : std::clamp(cursorRow_ - dropped + inserted, 1, newText);
   return dropped;
+}
+
+void Display::keepAbove(std::vector<Cell>::const_iterator first, int rows, std::size_t room) {
+  if (!keepsRowsAbove_ || rows <= 0) return;
+  const auto rowCells = static_cast<std::size_t>(width_);
+  rowsAbove_.insert(rowsAbove_.end(), first,
+                    first + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(rows) * rowCells));
+  if (rowsAbove_.size() > room * rowCells)
+    rowsAbove_.erase(rowsAbove_.begin(), rowsAbove_.end() - static_cast<std::ptrdiff_t>(room * rowCells));
+}
+
+int Display::bringBackRowsAbove() {
+  const int text = height_ - 1;
+  const bool cursorOnLastRow = cursorRow_ == height_;
+  int lowest = cursorOnLastRow ? 0 : cursorRow_;
+  for (int row = text; row > lowest; --row) {
+    if (!rowBlank(row)) {
+      lowest = row;
+      break;
+    }
+  }
+  const auto rowCells = static_cast<std::ptrdiff_t>(width_);
+  const int back = std::min(text - lowest, static_cast<int>(rowsAbove_.size() / static_cast<std::size_t>(width_)));
+  if (back <= 0) return 0;
+  const auto textEnd = cells_.begin() + text * rowCells;
+  std::move_backward(cells_.begin(), textEnd - back * rowCells, textEnd);
+  std::copy(rowsAbove_.end() - back * rowCells, rowsAbove_.end(), cells_.begin());
+  rowsAbove_.erase(rowsAbove_.end() - back * rowCells, rowsAbove_.end());
+  if (!cursorOnLastRow) cursorRow_ += back;
+  return back;
 }
 
 void Display::setCursor(int row, int column) {

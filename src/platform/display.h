@@ -78,6 +78,16 @@ class Display {
   // not. Then rows from the bottom go as far as the cursor allows. Returns
   // how many rows of the top were dropped.
   int resize(int height, std::optional<int> shift = std::nullopt);
+  // For a terminal without a history: the rows a resize drops from the top
+  // are kept above the text, so that a later growth can show them again.
+  // A scroll of the top row moves the newest of them up (the oldest goes);
+  // a blank or clear from the top forgets them.
+  void keepRowsDroppedAbove() { keepsRowsAbove_ = true; }
+  // Brings back the newest of those rows above the text, as far as the
+  // rows below the cursor and below what was written last are free: the
+  // content and the cursor move down. No sink call: the caller repaints.
+  // Returns how many rows came back.
+  int bringBackRowsAbove();
 
   int cursorRow() const { return cursorRow_; }
   // 1..width+1; width+1 means the row is full.
@@ -100,8 +110,13 @@ class Display {
     return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column - 1);
   }
 
+  // Keeps `rows` rows leaving the top from `first` on, the oldest going
+  // beyond `room` rows.
+  void keepAbove(std::vector<Cell>::const_iterator first, int rows, std::size_t room);
+
   int width_;
   int height_;
+  int tallest_;
   DisplaySink* sink_;
   std::vector<Cell> cells_;
   int cursorRow_ = 1;
@@ -109,6 +124,9 @@ class Display {
   bool cursorVisible_ = false;
   CursorShape cursorShape_ = CursorShape::underline;
   int bellCount_ = 0;
+  bool keepsRowsAbove_ = false;
+  // The rows dropped above the text, oldest first, row by row.
+  std::vector<Cell> rowsAbove_;
 };
 
 }  // namespace tavir::platform

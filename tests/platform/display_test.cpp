@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,90 @@ TEST(Display, AResizeKeepsTheLastRowLastAndTheCursorsRowInView) {
     EXPECT_EQ(rowsOf(display), c.rows);
     EXPECT_EQ(display.cursorRow(), c.cursorRowAfter);
     EXPECT_EQ(display.cursorColumn(), 2);
+  }
+}
+
+// For a terminal without a history: rows a resize dropped from the top come
+// back when it has room for them again, in their order above the rest.
+TEST(Display, RowsDroppedFromTheTopComeBackWhenThereIsRoom) {
+  const struct {
+    const char* name;
+    bool kept;
+    std::function<void(Display&)> changes;
+    int broughtBack;
+    std::vector<std::string> rows;
+    int cursorRowAfter;
+  } cases[] = {
+      {"shrunk and grown back", true, [](Display& d) { d.resize(3), d.resize(5); }, 1, {"a", "b", "c", "", "k"}, 3},
+      {"not kept unless asked", false, [](Display& d) { d.resize(3), d.resize(5); }, 0, {"b", "c", "", "", "k"}, 2},
+      // The terminal slid its rows up at the same height (under the notice).
+      {"gone above at the same height", true, [](Display& d) { d.resize(5, -2); }, 2, {"a", "b", "c", "", "k"}, 3},
+      {"only as far as the rows below are free",
+       true,
+       [](Display& d) {
+         d.resize(5, -2);
+         d.putCells(3, 1, "z", 7);
+       },
+       1,
+       {"b", "c", "", "z", "k"},
+       2},
+      {"a scroll of the top row moves them up",
+       true,
+       [](Display& d) {
+         d.resize(3);
+         d.scrollUp(1, 2, 7);
+         d.putCells(2, 1, "d", 7);
+         d.setCursor(2, 2);
+         d.resize(5);
+       },
+       1,
+       {"b", "c", "d", "", "k"},
+       3},
+      {"a scroll keeps nothing that no resize dropped",
+       true,
+       [](Display& d) {
+         d.resize(7);
+         d.scrollUp(1, 6, 7);
+       },
+       0,
+       {"b", "c", "", "", "", "", "k"},
+       3},
+      {"a blank from the top forgets them",
+       true,
+       [](Display& d) {
+         d.resize(3);
+         d.blankRows(1, 1, 7);
+         d.resize(5);
+       },
+       0,
+       {"", "c", "", "", "k"},
+       2},
+      {"so does a clear",
+       true,
+       [](Display& d) {
+         d.resize(3);
+         d.clearRowsIntoHistory(2, 7);
+         d.resize(5);
+       },
+       0,
+       {"", "", "", "", "k"},
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Display display(4, 5);
+    if (c.kept) display.keepRowsDroppedAbove();
+    display.putCells(1, 1, "a", 7);
+    display.putCells(2, 1, "b", 7);
+    display.putCells(3, 1, "c", 7);
+    display.putCells(5, 1, "k", 7);
+    display.setCursor(3, 2);
+    c.changes(display);
+    EXPECT_EQ(display.bringBackRowsAbove(), c.broughtBack);
+    EXPECT_EQ(rowsOf(display), c.rows);
+    EXPECT_EQ(display.cursorRow(), c.cursorRowAfter);
+    // Brought back once only.
+    EXPECT_EQ(display.bringBackRowsAbove(), 0);
   }
 }
 
