@@ -22,4 +22,8 @@ bool rewrapsOnNarrowing(const std::vector<int>& attributes) {
   }
 }
 
+bool keepsNoHistory(const std::optional<std::vector<int>>& attributes, std::string_view term) {
+  return !attributes && (term == "st" || term.starts_with("st-"));
+}
+
 }  // namespace tavir::platform

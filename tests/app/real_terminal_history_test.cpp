@@ -338,15 +338,13 @@ std::string extra(const std::map<std::string, int>& once, const std::map<std::st
   return wrong.str();
 }
 
-bool fewerRows(const std::vector<Size>& sizes) {
-  return std::any_of(sizes.begin(), sizes.end(), [](const Size& size) { return size.rows < 24; });
-}
+bool endsWithFewerRows(const std::vector<Size>& sizes) { return !sizes.empty() && sizes.back().rows < 24; }
 
 // A terminal without a history: after the changes in a reply and at the
 // chart its screen shows each program line as often as without a change.
-// Where the window had fewer rows the terminal itself dropped the top ones,
-// which no program can give back there (elsewhere its history holds them):
-// the screen then shows no line more often.
+// The top rows it dropped on a shrink come back when it grows again; where
+// the window ends with fewer rows they cannot all be shown: the screen
+// then shows no line more often.
 void expectEachScreenAsWithoutAChange(Terminal& terminal) {
   Seen once;
   for (std::size_t i = 0; i < runs().size(); ++i) {
@@ -359,10 +357,12 @@ void expectEachScreenAsWithoutAChange(Terminal& terminal) {
       once = seen;
       ASSERT_FALSE(once.inReply.empty() || once.atChart.empty()) << "no line of the program's was read back";
     }
-    EXPECT_EQ(fewerRows(run.inReply) ? extra(once.inReply, seen.inReply) : differences(once.inReply, {}, seen.inReply),
+    EXPECT_EQ(endsWithFewerRows(run.inReply) ? extra(once.inReply, seen.inReply)
+                                             : differences(once.inReply, {}, seen.inReply),
               "")
         << "in the reply";
-    EXPECT_EQ(fewerRows(run.atChart) ? extra(once.atChart, seen.atChart) : differences(once.atChart, {}, seen.atChart),
+    EXPECT_EQ(endsWithFewerRows(run.atChart) ? extra(once.atChart, seen.atChart)
+                                             : differences(once.atChart, {}, seen.atChart),
               "")
         << "at the chart";
   }

@@ -35,8 +35,12 @@ void setSize(int fd, int columns, int rows) {
 // terminal, standard input and standard output; standard error to a file.
 class PtyRun {
  public:
-  PtyRun(int columns, int rows) : errors_(testing::testFile(".stderr")) {
+  // With a `term`, the program runs with that TERM alone beside PATH and HOME.
+  PtyRun(int columns, int rows, const char* term = nullptr) : errors_(testing::testFile(".stderr")) {
     if (!pty_.ok()) return;
+    const std::string termEntry = std::string("TERM=") + (term != nullptr ? term : "");
+    char* const environment[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>(termEntry.c_str()),
+                                 const_cast<char*>("HOME=/tmp"), nullptr};
     setSize(pty_.slave(), columns, rows);
     pid_ = ::fork();
     if (pid_ != 0) return;
@@ -47,6 +51,7 @@ class PtyRun {
     ::dup2(terminal, 0);
     ::dup2(terminal, 1);
     ::dup2(errors, 2);
+    if (term != nullptr) ::execle(TAVIR_BINARY, TAVIR_BINARY, static_cast<char*>(nullptr), environment);
     ::execl(TAVIR_BINARY, TAVIR_BINARY, static_cast<char*>(nullptr));
     ::_exit(121);
   }
@@ -348,6 +353,38 @@ TEST(TerminalSizeRun, NarrowedATerminalThatWrapsAnewHasTheRowsItPushedLeftOut) {
     const std::string widened = run.readUntil("\x1b[?25h");
     EXPECT_EQ(widened.rfind(repaintStart + plain + "\x1b[1;1H" + lines[c.firstRow] + "\x1b[K", 0), 0u) << widened;
     EXPECT_NE(widened.find("Continue (Y/n)?"), std::string::npos) << widened;
+  }
+}
+
+// st keeps no history: the top rows it drops on a shrink are gone, and it
+// answers nothing to the kind request. Grown back, the repaint draws them
+// again; a silent terminal of another name is taken to have pushed them
+// into its history, as before.
+TEST(TerminalSizeRun, ATerminalWithoutAHistoryGetsTheRowsItDroppedBackWhenItGrows) {
+  const struct {
+    const char* term;
+    std::size_t firstRow;  // the line of the introduction on row 1 after
+  } cases[] = {
+      {"st-256color", 0},
+      {"xterm-256color", 4},
+  };
+  const std::vector<std::string>& lines = testing::introductionLines();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    PtyRun run(80, 25, c.term);
+    ASSERT_TRUE(run.started());
+    run.readUntil("Continue (Y/n)? ");
+    setSize(run.pty().slave(), 80, 10);
+    EXPECT_EQ(run.readUntil(cursorRequest), firstRequest);
+    // No kind; the cursor slid up from row 14 with the rows above it.
+    ASSERT_EQ(::write(run.pty().master(), "\x1b[10;17R", 8), 8);
+    run.readUntil("make the window taller");
+    setSize(run.pty().slave(), 80, 25);
+    EXPECT_EQ(run.readUntil(cursorRequest), cursorRequest);
+    ASSERT_EQ(::write(run.pty().master(), "\x1b[1;41R", 8), 8);
+    const std::string grown = run.readUntil("\x1b[?25h");
+    EXPECT_EQ(grown.rfind(repaintStart + plain + "\x1b[1;1H" + lines[c.firstRow] + "\x1b[K", 0), 0u) << grown;
+    EXPECT_NE(grown.find("Continue (Y/n)?"), std::string::npos) << grown;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace tavir::platform {
@@ -31,6 +32,29 @@ TEST(RewrappingTerminals, TheKnownAnswersTellWhoWrapsAnewAndAnythingElseCuts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.terminal);
     EXPECT_EQ(rewrapsOnNarrowing(c.answer), c.rewraps);
+  }
+}
+
+TEST(RewrappingTerminals, OnlyStThatAnswersNothingIsTakenToKeepNoHistory) {
+  const struct {
+    const char* terminal;
+    std::optional<std::vector<int>> answer;
+    const char* term;
+    bool noHistory;
+  } cases[] = {
+      // st 0.9 ignores the request; its TERM is its own.
+      {"st", std::nullopt, "st-256color", true},
+      {"st, the plain entry", std::nullopt, "st", true},
+      {"st, another entry of its own", std::nullopt, "st-mono", true},
+      {"a terminal named st that answers", std::vector<int>{41, 379, 0}, "st-256color", false},
+      {"xterm", std::vector<int>{41, 379, 0}, "xterm-256color", false},
+      {"silent, of another name", std::nullopt, "xterm", false},
+      {"silent, a name that only starts alike", std::nullopt, "stterm", false},
+      {"silent, no name", std::nullopt, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    EXPECT_EQ(keepsNoHistory(c.answer, c.term), c.noHistory);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/linux/printer_paths.h"
@@ -125,8 +126,14 @@ std::optional<CursorPosition> LinuxPlatform::askCursorPosition() {
     keyboard_->awaitSecondaryDeviceAttributes();
   }
   std::optional<CursorPosition> position = keyboard_->awaitCursorReport(cursorReportDeadline);
-  if (const std::optional<std::vector<int>> kind = keyboard_->takeSecondaryDeviceAttributes())
-    renderer_->setRewrapsOnNarrowing(rewrapsOnNarrowing(*kind));
+  const std::optional<std::vector<int>> kind = keyboard_->takeSecondaryDeviceAttributes();
+  if (kind) renderer_->setRewrapsOnNarrowing(rewrapsOnNarrowing(*kind));
+  // No answer is told only by the cursor report that came after it.
+  if (askKind && position) {
+    const char* term = std::getenv("TERM");
+    keepsNoHistory_ = keepsNoHistory(kind, term != nullptr ? term : "");
+    if (keepsNoHistory_) display_->keepRowsDroppedAbove();
+  }
   // A terminal that does not answer in time is not asked again: each resize
   // would wait the deadline out.
   if (!position) cursorReportsAnswered_ = false;
@@ -149,6 +156,9 @@ void LinuxPlatform::serviceTerminal() {
   const int dropped = display_->resize(notice.empty() ? size.rows : display_->height(), shift);
   // Rows the model had to drop beyond those the terminal pushed.
   if (shift) renderer_->pushIntoHistory(dropped - std::max(-*shift, 0));
+  // A terminal without a history dropped those rows for good: they come
+  // back as the window grows.
+  if (keepsNoHistory_ && notice.empty()) display_->bringBackRowsAbove();
   renderer_->repaint(size, std::move(notice));
 }
 
