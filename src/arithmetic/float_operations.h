@@ -13,8 +13,8 @@ namespace tavir::arithmetic {
 // changes the p-bit result it then rounds to (S. A. Figueroa, "When is
 // double rounding innocuous?", 1995), and 64 >= 2 * 24 + 2. Both overflow to
 // an infinity from half an ulp above the largest float on. Operands that
-// are not finite take the extended type; which NaN a NaN operand gives
-// is not kept to the bit (no step of the chart takes one).
+// are not finite give what the x87 gives, NaNs to the bit (worked out on
+// the floats' bits).
 float differenceOfFloats(float a, float b);
 float productOfFloats(float a, float b);
 
