@@ -318,10 +318,12 @@ extern "C" void onStopSignal(int signal) {
   if (state.live.load() && state.rawModeSet) {
     state.live.store(false);
     state.suspended.store(true);
-    putSettingsBack(state.terminalFd, state.originalSettings);
-    // In the background the terminal is another job's: nothing is written
-    // now, and the bytes stay owed to the run's end.
-    if (state.displayFd >= 0 && !anotherJobsTerminal()) {
+    // In the background the terminal is another job's: its settings are
+    // left unless still the run's, nothing is written now, and the bytes
+    // stay owed to the run's end.
+    const bool background = anotherJobsTerminal();
+    if (!background || stillTheRunsSettings()) putSettingsBack(state.terminalFd, state.originalSettings);
+    if (state.displayFd >= 0 && !background) {
       writeFromHandler(terminalEmergencyGiveBackSequence);
       state.giveBackOwed.store(false);
     }

@@ -29,7 +29,8 @@ namespace tavir::platform {
 // and makes no wake pipe.
 //
 // Job control: SIGTSTP, SIGTTIN and SIGTTOU give the terminal back (writing
-// nothing while in the background, nothing at all when the terminal was not
+// nothing while in the background, and putting the settings back there only
+// where they are still the run's; nothing at all when the terminal was not
 // taken yet) and stop the process. Continued in the foreground, the main flow
 // takes raw mode again through takeEvents(); continued in the background, a
 // process that had taken the terminal stops again when it takes it, until

@@ -454,7 +454,8 @@ TEST(TerminalSessionStop, ATerminalGoneWhileStoppedEndsTheRunAsAHangUpWhereSighu
 // How a run that took the terminal and drew, and then lost the foreground to
 // another job without being stopped, comes to its end.
 // `waitsForAKey`: nothing ends it but the run's own look at the terminal.
-enum class LostForegroundEnd { signal, keyboardEnds, exit, restore, waitsForAKey };
+// `reads`: it reads the terminal, which stops it in the background.
+enum class LostForegroundEnd { signal, keyboardEnds, exit, restore, waitsForAKey, reads };
 
 struct LostForegroundCase {
   const char* name;
@@ -534,6 +535,7 @@ TEST_P(TerminalSessionLostForeground, TheDrawingsModesGoBackAndTheSettingsOnlyWh
             keyboard.waitKey();
             ::_exit(92);
           }
+          case LostForegroundEnd::reads: (void)!::read(tty, &byte, 1); ::_exit(92);
           case LostForegroundEnd::exit: std::exit(3);
           case LostForegroundEnd::restore: session.restore(); ::_exit(0);
           case LostForegroundEnd::signal:
@@ -580,9 +582,9 @@ TEST_P(TerminalSessionLostForeground, TheDrawingsModesGoBackAndTheSettingsOnlyWh
   ASSERT_EQ(::waitpid(leader, &status, 0), leader);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), c.reported) << runStopped << " is stopped, " << runStillThere << " still there";
-  if (c.reported == runStillThere) {
-    // Its shell can still bring it back: left as it is, neither ended nor
-    // stopped by its look at the terminal.
+  if (c.reported == runStillThere || c.reported == runStopped) {
+    // Its shell can still bring it back: neither ended nor stopped by its
+    // look at the terminal, and not giving anything back for a stop.
     EXPECT_EQ(pty.drain(), "\x1b[?7l");
     EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), shells)) << "the shell's settings changed";
     return;
@@ -618,6 +620,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The keys go to the job in the foreground: the run, never woken,
                       // sees for itself that none can reach it any more.
                       LostForegroundCase{"WaitingForAKey", LostForegroundEnd::waitsForAKey, false, true, runStillThere},
+                      LostForegroundCase{"StoppedByItsRead", LostForegroundEnd::reads, false, true, runStopped},
                       LostForegroundCase{"OrphanedWaitingForAKey", LostForegroundEnd::waitsForAKey, true, true, 0},
                       LostForegroundCase{"OrphanedWaitingForAKeySettingsStillTheRuns", LostForegroundEnd::waitsForAKey,
                                          true, false, 0}),
