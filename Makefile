@@ -5,13 +5,15 @@
 # packages they lack (as root); every other target names the missing ones,
 # and `make deps TARGET=NAME` installs them (the lists: packages.mk).
 #
-#   PRESET=NAME    the build of program, run, check, test, terminal-test,
-#                  install and clean: default (build/), sanitize, clang,
+#   PRESET=NAME    the build of program, run, check, test, test-build,
+#                  terminal-test, install and clean: default (build/), sanitize, clang,
 #                  soft (build-NAME/)
 #   TARGET=NAME    cross-builds those, the package and the corpus for a
 #                  target of cmake/cross/ (build-NAME/, build-deb-NAME/) and
 #                  runs what it built here under qemu-user
 #   WERROR=ON      warnings are errors, in every build (CI)
+#   CTEST_ARGS     more ctest options for check, test and terminal-test
+#                  (-LE terminal: all but the tests in real terminals)
 #   CMAKE_FLAGS    more -D settings for a configure; they stay in the
 #                  folder's cache
 include packages.mk
@@ -40,6 +42,7 @@ BUILD_DIR ?= $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 EMULATOR := $(if $(CROSS),$(BUILD_DIR)/emulated)
 WERROR ?= OFF
 CMAKE_FLAGS ?=
+CTEST_ARGS ?=
 PREFIX ?= /usr/local
 
 # $(call need,NAME[,--install]): the packages of `make NAME` as this
@@ -55,9 +58,9 @@ configure = cmake --preset $(1) -B $(2) --log-level=WARNING -DTAVIR_WERROR=$(WER
 # configure instead of leaving the tests out.
 configure-tests = $(call configure,$(PRESET),$(BUILD_DIR),-DTAVIR_TESTS=ON)
 # ctest over the folder, with each skipped test's reason.
-run-tests = scripts/run-tests $(BUILD_DIR)
+run-tests = scripts/run-tests $(BUILD_DIR) $(CTEST_ARGS)
 
-.PHONY: all program run check test terminal-test golden install deb corpus fuzz bench clean deps
+.PHONY: all program run check test test-build terminal-test golden install deb corpus fuzz fuzz-build bench clean deps
 
 all: program
 
@@ -90,6 +93,14 @@ test:
 	$(configure-tests)
 	cmake --build $(BUILD_DIR)
 	$(run-tests)
+
+# What `make test` builds, and the corpus's program, without running them:
+# CI builds one folder while the tests of another run.
+test-build:
+	$(call need,test)
+	$(configure-tests)
+	cmake --build $(BUILD_DIR)
+	$(if $(filter default,$(PRESET)),cmake --build $(BUILD_DIR) --target session_corpus)
 
 terminal-test:
 	$(call need,terminal-test)
@@ -150,18 +161,22 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 10
 # One for each tests/fuzz/NAME_fuzz.cpp.
 FUZZ_TARGETS := $(patsubst tests/fuzz/%_fuzz.cpp,%,$(wildcard tests/fuzz/*_fuzz.cpp))
-fuzz:
+# FUZZ_JOBS targets run at once, each on a processor of its own (libFuzzer
+# runs one input at a time), so each gets its FUZZ_SECONDS whole.
+FUZZ_JOBS ?= 1
+fuzz-build:
 	$(call need,fuzz)
 	$(call configure,fuzz,$(FUZZ_DIR))
 	cmake --build $(FUZZ_DIR)
-	@for target in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_DIR)/corpus/$$target; \
+
+fuzz: fuzz-build
+	@printf '%s\n' $(FUZZ_TARGETS) | xargs -P $(FUZZ_JOBS) -I@ sh -c ' \
+	  target=@; mkdir -p $(FUZZ_DIR)/corpus/$$target; \
 	  echo "fuzz_$$target: $(FUZZ_SECONDS) s"; \
 	  ./$(FUZZ_DIR)/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -artifact_prefix=$(FUZZ_DIR)/$$target- $(FUZZ_DIR)/corpus/$$target tests/fuzz/corpus/$$target \
-	    >$(FUZZ_DIR)/$$target.log 2>&1 || { tail -n 60 $(FUZZ_DIR)/$$target.log; exit 1; }; \
-	  grep -E '^Done [0-9]+ runs' $(FUZZ_DIR)/$$target.log; \
-	done
+	    >$(FUZZ_DIR)/$$target.log 2>&1 || { tail -n 60 $(FUZZ_DIR)/$$target.log; exit 255; }; \
+	  done=$$(grep -E "^Done [0-9]+ runs" $(FUZZ_DIR)/$$target.log) || exit 255; echo "fuzz_$$target: $$done"'
 
 # Line and branch coverage of src/ over the whole suite, for people to
 # read, not a gate: a summary here, each file's lines and branches in

@@ -47,5 +47,6 @@ test-web_PACKAGES := $(web_PACKAGES) $(program_PACKAGES) chromium firefox-esr po
 
 # The presets that need more than the default's compiler.
 PRESET_PACKAGES_clang := clang-16
+PRESET_PACKAGES_sanitize := clang-16 libclang-rt-16-dev
 # A cross target's tests build GoogleTest from Debian's sources.
 CROSS_GOOGLETEST := googletest

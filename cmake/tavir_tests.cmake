@@ -68,6 +68,16 @@ else()
   set(tavir_test_timeout 120)
 endif()
 
+# The program gives the terminal back on SIGSEGV (a stack overflow among
+# its causes) and then ends by that signal, as its tests check. Clang's
+# AddressSanitizer takes that signal over from it and aborts instead, so
+# under the sanitizers the signal stays the program's; every other error
+# the sanitizers find they still report.
+set(tavir_test_environment)
+if(TAVIR_SANITIZE)
+  set(tavir_test_environment ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::handle_segv=0")
+endif()
+
 # Builds them all: cmake --build build --target tavir_tests.
 add_custom_target(tavir_tests ALL)
 foreach(kind IN LISTS TAVIR_TEST_KINDS)
@@ -80,7 +90,8 @@ foreach(kind IN LISTS TAVIR_TEST_KINDS)
   target_link_libraries(tavir_${kind}_tests PRIVATE tavir_test_support)
   add_dependencies(tavir_${kind}_tests tavir)
   add_dependencies(tavir_tests tavir_${kind}_tests)
-  gtest_discover_tests(tavir_${kind}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${tavir_test_timeout} LABELS ${kind})
+  gtest_discover_tests(tavir_${kind}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${tavir_test_timeout} LABELS ${kind}
+    ${tavir_test_environment})
 endforeach()
 
 # The longest test waits out lp's real 20 s deadline: started first, it runs
