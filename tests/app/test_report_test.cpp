@@ -41,6 +41,12 @@ class TestReport : public ::testing::Test {
            "if(PROBE_TERMINAL_FAILS_ONCE)\n"
            "  add_test(NAME Probe.TerminalFailsOnce COMMAND sh -c \"! mkdir ran-once\")\n"
            "  set_tests_properties(Probe.TerminalFailsOnce PROPERTIES LABELS terminal)\n"
+           "endif()\n"
+           // The same against a print scheduler, under a name with blanks, as
+           // a parameterised test's is.
+           "if(PROBE_SPOOLER_FAILS_ONCE)\n"
+           "  add_test(NAME \"Probe.SchedulerFailsOnce  # GetParam() = 1\" COMMAND sh -c \"! mkdir ran-once\")\n"
+           "  set_tests_properties(\"Probe.SchedulerFailsOnce  # GetParam() = 1\" PROPERTIES LABELS spooler)\n"
            "endif()\n";
   }
   void TearDown() override { runShell("rm -rf " + root_); }
@@ -78,6 +84,12 @@ TEST_F(TestReport, KeepsTheFailureOfTheTests) {
 TEST_F(TestReport, RunsATerminalTestThatFailedOnceMore) {
   int status = -1;
   report("-DPROBE_TERMINAL_FAILS_ONCE=ON", &status);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(TestReport, RunsATestAgainstTheSchedulerThatFailedOnceMore) {
+  int status = -1;
+  report("-DPROBE_SPOOLER_FAILS_ONCE=ON", &status);
   EXPECT_EQ(status, 0);
 }
 
