@@ -311,11 +311,15 @@ void TerminalRenderer::noteInHistory(const std::optional<std::string>& line) {
   if (historyTail_.size() > kept) historyTail_.pop_front();
 }
 
+int TerminalRenderer::modelRowLength(int row, int columns) const {
+  int last = columns;
+  while (last >= 1 && model_->cell(row, last) == Display::Cell{' ', defaultColours}) --last;
+  return last;
+}
+
 std::string TerminalRenderer::modelRowText(int row) const {
   std::string text = model_->rowText(row);
-  int last = static_cast<int>(text.size());
-  while (last >= 1 && model_->cell(row, last) == Display::Cell{' ', defaultColours}) --last;
-  text.resize(static_cast<std::size_t>(last));
+  text.resize(static_cast<std::size_t>(modelRowLength(row, static_cast<int>(text.size()))));
   return text;
 }
 
@@ -482,11 +486,7 @@ void TerminalRenderer::noteRowsShown() {
   if (noticeOnScreen_ || !terminalRow_ || model_ == nullptr) return;
   const int rows = std::min({*terminalRow_, height_, visibleRows_});
   const int columns = std::min(width_, visibleColumns_);
-  for (int row = 1; row <= rows; ++row) {
-    int last = columns;
-    while (last >= 1 && model_->cell(row, last) == Display::Cell{' ', defaultColours}) --last;
-    shownLengths_.push_back(last);
-  }
+  for (int row = 1; row <= rows; ++row) shownLengths_.push_back(modelRowLength(row, columns));
   // The cursor on a row below the model's is on none of its rows.
   if (static_cast<int>(shownLengths_.size()) != *terminalRow_) shownLengths_.clear();
 }

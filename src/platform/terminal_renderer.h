@@ -159,6 +159,8 @@ class TerminalRenderer final : public DisplaySink {
   void noteBurstWritten(bool failed);
   // A model row's text as drawn: to its last cell that is not a blank.
   std::string modelRowText(int row) const;
+  // The length of that text within its first `columns` cells.
+  int modelRowLength(int row, int columns) const;
   // A line has gone into the terminal's history: its text, or unknown.
   void noteInHistory(const std::optional<std::string>& line);
   // Draws lines on the top rows and pushes them into the history.

@@ -131,8 +131,7 @@ std::optional<CursorPosition> LinuxPlatform::askCursorPosition() {
   // No answer is told only by the cursor report that came after it.
   if (askKind && position) {
     const char* term = std::getenv("TERM");
-    keepsNoHistory_ = keepsNoHistory(kind, term != nullptr ? term : "");
-    if (keepsNoHistory_) display_->keepRowsDroppedAbove();
+    if (keepsNoHistory(kind, term != nullptr ? term : "")) display_->keepRowsDroppedAbove();
   }
   // A terminal that does not answer in time is not asked again: each resize
   // would wait the deadline out.
@@ -157,8 +156,8 @@ void LinuxPlatform::serviceTerminal() {
   // Rows the model had to drop beyond those the terminal pushed.
   if (shift) renderer_->pushIntoHistory(dropped - std::max(-*shift, 0));
   // A terminal without a history dropped those rows for good: they come
-  // back as the window grows.
-  if (keepsNoHistory_ && notice.empty()) display_->bringBackRowsAbove();
+  // back as the window grows (the model keeps them only for such a one).
+  if (notice.empty()) display_->bringBackRowsAbove();
   renderer_->repaint(size, std::move(notice));
 }
 

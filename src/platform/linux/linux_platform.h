@@ -71,8 +71,6 @@ class LinuxPlatform {
   // Until a terminal misses the deadline once.
   bool cursorReportsAnswered_ = true;
   bool kindAsked_ = false;
-  // Told with the first answers to the kind and cursor requests.
-  bool keepsNoHistory_ = false;
   std::optional<std::string> refusal_;
   // Set while displayFd_ is opened, so it comes first.
   bool ownsDisplayFd_ = false;
